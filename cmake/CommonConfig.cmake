@@ -1,0 +1,16 @@
+# Settings every target of the project shares.
+add_library(trovegleaner_common_config INTERFACE)
+target_compile_features(trovegleaner_common_config INTERFACE cxx_std_20)
+target_compile_options(trovegleaner_common_config INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_definitions(trovegleaner_common_config INTERFACE
+    QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER QT_NO_FOREACH)
+
+# Adds a Qt Test executable, registered with CTest and run without a display.
+function(trovegleaner_add_test name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE trovegleaner_core trovegleaner_test_support Qt6::Test)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Moscow"
+        TIMEOUT 300)
+endfunction()

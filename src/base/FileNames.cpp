@@ -1,0 +1,60 @@
+#include "base/FileNames.h"
+
+void SanitizeFileName(QString& text) {
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case u'\t':
+        case u'\\':
+        case u'/':
+        case u'?':
+            c = u'_';
+            break;
+        case u':':
+            c = u';';
+            break;
+        case u'"':
+            c = u'\'';
+            break;
+        case u'<':
+            c = u'[';
+            break;
+        case u'>':
+            c = u']';
+            break;
+        case u'|':
+            c = u'#';
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+SplitName SplitFileName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0) return {name, QString()};
+    return {name.left(dot), name.mid(dot + 1).toLower()};
+}
+
+namespace {
+// Blanks and control characters (codes up to 32) at either end are dropped.
+QString TrimControls(QStringView text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= 32) ++first;
+    while (last > first && text[last - 1].unicode() <= 32) --last;
+    return text.mid(first, last - first).toString();
+}
+} // namespace
+
+ArtistTitle SplitArtistTitle(const QString& text) {
+    const qsizetype dash = text.indexOf(u'-');
+    if (dash < 0) return {QString(), TrimControls(text)};
+    return {TrimControls(QStringView(text).left(dash)), TrimControls(QStringView(text).mid(dash + 1))};
+}
+
+QString WithTrailingBackslash(const QString& path) {
+    if (path.isEmpty()) return QStringLiteral("/tmp/");
+    if (path.endsWith(u'/')) return path;
+    return path + u'/';
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Helpers that every renaming, copying and playing path goes through.
+
+// Replaces the characters a file name cannot hold by look-alike partners; the length stays the same.
+void SanitizeFileName(QString& text);
+
+struct SplitName {
+    QString baseName;
+    QString extension; // without the dot, lower case
+};
+// Cuts a file name at its last "." into base name and lower-case extension.
+SplitName SplitFileName(const QString& name);
+
+struct ArtistTitle {
+    QString artist;
+    QString title;
+};
+// Cuts "Artist - Title" at the first "-"; both halves trimmed of blanks and control characters.
+ArtistTitle SplitArtistTitle(const QString& text);
+
+// A folder path ending in "/"; an empty path gives "/tmp/".
+QString WithTrailingBackslash(const QString& path);

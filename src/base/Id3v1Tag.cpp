@@ -1,0 +1,84 @@
+#include "base/Id3v1Tag.h"
+
+#include "base/FileNameCodec.h"
+#include "base/Windows1251.h"
+
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tfilestream.h>
+
+namespace {
+
+QString FromTagLib(const TagLib::String& s) { return QString::fromUtf8(s.toCString(true)); }
+TagLib::String ToTagLib(const QString& s) {
+    return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8);
+}
+
+// ID3v1 fields are Windows-1251 bytes padded with zeros or blanks.
+class Cp1251Handler final : public TagLib::ID3v1::StringHandler {
+public:
+    TagLib::String parse(const TagLib::ByteVector& data) const override {
+        int length = 0;
+        while (length < int(data.size()) && data[length] != 0) ++length;
+        const QString text = Windows1251::decode(data.data(), length).trimmed();
+        return ToTagLib(text);
+    }
+    TagLib::ByteVector render(const TagLib::String& s) const override {
+        const QByteArray bytes = Windows1251::encode(FromTagLib(s));
+        return TagLib::ByteVector(bytes.constData(), unsigned(bytes.size()));
+    }
+};
+
+void InstallCodePage() {
+    static const Cp1251Handler handler;
+    static const bool installed = (TagLib::ID3v1::Tag::setStringHandler(&handler), true);
+    (void)installed;
+}
+
+} // namespace
+
+Id3v1Tag::Id3v1Tag() { InstallCodePage(); }
+
+void Id3v1Tag::clear() {
+    title_.clear();
+    artist_.clear();
+    album_.clear();
+    year_.clear();
+    comment_.clear();
+    genre_ = 255;
+    track_ = 0;
+}
+
+bool Id3v1Tag::load(const QString& path) {
+    const QByteArray name = FileNameCodec::encode(path);
+    TagLib::FileStream stream(name.constData(), true);
+    if (!stream.isOpen()) return false;
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    if (!file.isValid() || !file.hasID3v1Tag()) return false;
+    const TagLib::ID3v1::Tag* tag = file.ID3v1Tag(false);
+    title_ = FromTagLib(tag->title());
+    artist_ = FromTagLib(tag->artist());
+    album_ = FromTagLib(tag->album());
+    year_ = tag->year() ? QString::number(tag->year()) : QString();
+    comment_ = FromTagLib(tag->comment());
+    track_ = int(tag->track());
+    genre_ = int(tag->genreNumber());
+    return true;
+}
+
+bool Id3v1Tag::save(const QString& path) const {
+    const QByteArray name = FileNameCodec::encode(path);
+    TagLib::MPEG::File file(name.constData(), false);
+    if (!file.isOpen() || file.readOnly()) return false;
+    TagLib::ID3v1::Tag* tag = file.ID3v1Tag(true);
+    tag->setTitle(ToTagLib(title_));
+    tag->setArtist(ToTagLib(artist_));
+    tag->setAlbum(ToTagLib(album_));
+    tag->setYear(year_.toUInt());
+    tag->setComment(ToTagLib(comment_));
+    tag->setTrack(unsigned(track_));
+    tag->setGenreNumber(unsigned(genre_));
+    return file.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                     TagLib::File::DoNotDuplicate);
+}

@@ -1,0 +1,89 @@
+#include "core/CacheFind.h"
+
+#include "config/AppPaths.h"
+#include "desktop/HelpForm.h"
+#include "desktop/SelectFolderDialog.h"
+#include "search/SearchPage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("CacheFindForm"));
+    setupUi(this);
+    sfd = new TSelectFolderDialog(this);
+    search_ = std::make_unique<SearchPage>(*this, scanPump_);
+    connect(bHelp, &QAbstractButton::clicked, this, [this] { ShowAboutWindow(); });
+    FormCreate();
+    HelpForm = new THelpForm(this);
+}
+
+TCacheFindForm::~TCacheFindForm() {
+    // Stop a running scan's levels from touching the window while it goes away.
+    Searching = false;
+    delete HelpForm;
+}
+
+void TCacheFindForm::FormCreate() {
+    AnalyseDuringScan = false;
+    AppDataDir = MakeAppDataDir();
+    PreviewCopyExt.clear();
+    PlayerLoaded = false;
+    StartDir = QDir::currentPath();
+    ConfigFileName = MakeConfigFileName();
+    SeekPending = false;
+    SetSearchRunning(false);
+    LayoutResultList();
+    SearchRoot.clear();
+    RenameRow = -1;
+    PlayerPosition = 0;
+    PlayerLengthText = QStringLiteral("0:00");
+    WasPlayingOnSwitch = false;
+    QApplication::setApplicationName(QStringLiteral("Trovegleaner"));
+    setWindowTitle(QStringLiteral("Trovegleaner v1.34c"));
+    PageCon->setCurrentWidget(tsSearch);
+    SortColumn = -1;
+    SortAscending = true;
+    pConOpt->setCurrentWidget(tsOpt1);
+    eNewName->setText(QStringLiteral("<не выбрано>"));
+}
+
+void TCacheFindForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutResultList();
+}
+
+void TCacheFindForm::LayoutResultList() {
+    // The list is placed in the central widget, whose height already leaves out the status bar.
+    const QWidget* client = centralWidget();
+    const int height = client->height() - lwFiles->y() - 5;
+    const int width = client->width() - 15;
+    lwFiles->setGeometry(lwFiles->x(), lwFiles->y(), width, height);
+}
+
+void TCacheFindForm::ShowAboutWindow() {
+    HelpForm->show();
+    HelpForm->raise();
+    setEnabled(false);
+    HelpForm->setEnabled(true);
+}
+
+void TCacheFindForm::ShowAboutOnFirstStart() {
+    if (!FirstStart) return;
+    ShowAboutWindow();
+    FirstStart = false;
+}
+
+void TCacheFindForm::RememberActivePage() { SavedTabIndex = PageCon->currentIndex(); }
+
+void TCacheFindForm::RestoreActivePage() {
+    if (SavedTabIndex >= 0 && SavedTabIndex < PageCon->count()) PageCon->setCurrentIndex(SavedTabIndex);
+}
+
+void TCacheFindForm::bSearchClick() { search_->bSearchClick(); }
+void TCacheFindForm::SetSearchRunning(bool running) { search_->SetSearchRunning(running); }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/EventPump.h"
+#include "core/SharedState.h"
+#include "ui/MainWindowUi.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class SearchPage;
+class THelpForm;
+class TSelectFolderDialog;
+
+// The main window: builds every control of the design, owns the shared state and connects each
+// control's events to the subsystem that handles them.
+class TCacheFindForm final : public QMainWindow, public MainWindowUi, public SharedState {
+public:
+    explicit TCacheFindForm(QWidget* parent = nullptr);
+    ~TCacheFindForm() override;
+
+    void FormCreate();
+    void LayoutResultList();
+    void ShowAboutWindow();
+    void RememberActivePage();
+    void RestoreActivePage();
+    // Program start: the about window is shown over the main window on a first start.
+    void ShowAboutOnFirstStart();
+
+    // Search page operations, also pressed by other subsystems.
+    void bSearchClick();
+    void SetSearchRunning(bool running);
+
+    SearchPage& search() { return *search_; }
+    EventPump& scanPump() { return scanPump_; }
+    THelpForm* HelpForm = nullptr;
+    TSelectFolderDialog* sfd = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    EventPump scanPump_;
+    std::unique_ptr<SearchPage> search_;
+};

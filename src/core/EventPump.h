@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+// Lets the window breathe inside a long loop. Called after every file; it runs the event loop only
+// when about one frame (16 ms) has passed since it last did, so repaints do not dominate the loop.
+class EventPump final {
+public:
+    EventPump() { sinceLastRun_.start(); }
+    void pump();
+    // Runs the event loop now, whatever the time.
+    void pumpNow();
+
+private:
+    QElapsedTimer sinceLastRun_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Id3v1Tag;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// A row of the result list: the file name as its caption (column 0) and five text cells (columns 1..5).
+namespace ResultRow {
+constexpr int kCaption = 0;
+enum Cell { NewName = 0, Folder = 1, Date = 2, Size = 3, AttributesOrType = 4 };
+constexpr int kCellCount = 5;
+
+inline int ColumnOf(Cell cell) { return int(cell) + 1; }
+QString CellText(const QTreeWidgetItem* row, Cell cell);
+void SetCell(QTreeWidgetItem* row, Cell cell, const QString& text);
+QTreeWidgetItem* Make(const QString& caption, const QStringList& cells);
+} // namespace ResultRow
+
+// Position of the first selected row from the top, or -1.
+int SelectedRowIndex(const QTreeWidget* list);
+
+// Cell 0 takes the name, or stays empty when the name is the file's own name (exact comparison).
+void SetNewNameCell(QTreeWidgetItem* row, const QString& name);
+void SetNewNameCell(QTreeWidget* list, int row, const QString& name);
+
+// "Artist - Title.mp3" (or whichever of the two the file's ID3v1 tag holds, then ".mp3"); empty without
+// a tag. The tag object keeps the file's tag afterwards.
+QString TagDerivedName(Id3v1Tag& tag, const QString& path);

@@ -1,0 +1,57 @@
+#include "platform/FolderListing.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+void Fill(const struct stat& st, EntryStat& out) {
+    out.size = st.st_size;
+    out.modifiedSecs = st.st_mtim.tv_sec;
+    out.isFolder = S_ISDIR(st.st_mode);
+    out.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+}
+} // namespace
+
+FolderListing::FolderListing(const QByteArray& folderPath) { dir_ = opendir(folderPath.constData()); }
+
+FolderListing::~FolderListing() {
+    if (dir_) closedir(dir_);
+}
+
+bool FolderListing::next() {
+    if (!dir_) return false;
+    while (const dirent* entry = readdir(dir_)) {
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        name_ = n;
+        nameLength_ = qsizetype(std::strlen(n));
+        type_ = entry->d_type;
+        return true;
+    }
+    return false;
+}
+
+bool FolderListing::isFolder() const {
+    if (type_ == DT_DIR) return true;
+    if (type_ != DT_LNK && type_ != DT_UNKNOWN) return false;
+    EntryStat st;
+    return stat(st) && st.isFolder;
+}
+
+bool FolderListing::stat(EntryStat& out) const {
+    struct stat st;
+    if (fstatat(dirfd(dir_), name_, &st, 0) != 0) return false;
+    Fill(st, out);
+    return true;
+}
+
+bool StatFolder(const QByteArray& folderPath, EntryStat& out) {
+    struct stat st;
+    if (::stat(folderPath.constData(), &st) != 0) return false;
+    Fill(st, out);
+    return true;
+}

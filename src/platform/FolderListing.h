@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+struct __dirstream;
+
+// What the scan needs to know of one directory entry (links are followed).
+struct EntryStat {
+    qint64 size = 0;
+    qint64 modifiedSecs = 0; // seconds since the epoch, UTC
+    bool isFolder = false;
+    bool readOnly = false; // no write permission bit at all
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+// One open listing of a folder, entry by entry in the order the file system gives them. The names are
+// the raw bytes of the file system; "." and ".." are never returned.
+class FolderListing final {
+public:
+    explicit FolderListing(const QByteArray& folderPath);
+    ~FolderListing();
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    bool isOpen() const { return dir_ != nullptr; }
+    bool next();
+    const char* name() const { return name_; }
+    qsizetype nameLength() const { return nameLength_; }
+    // Cheap when the file system reports the kind in the listing; links are resolved.
+    bool isFolder() const;
+    // False when the entry vanished or cannot be examined.
+    bool stat(EntryStat& out) const;
+
+private:
+    __dirstream* dir_ = nullptr;
+    const char* name_ = nullptr;
+    qsizetype nameLength_ = 0;
+    unsigned char type_ = 0;
+};
+
+// The identity of a folder (device and inode), so that a walk can tell where it has been.
+bool StatFolder(const QByteArray& folderPath, EntryStat& out);

@@ -1,0 +1,121 @@
+#include "search/FolderScan.h"
+
+#include "base/ExtensionMask.h"
+#include "base/FileNameCodec.h"
+#include "base/FileNames.h"
+#include "base/RowText.h"
+#include "core/EventPump.h"
+#include "core/ResultRow.h"
+#include "core/SharedState.h"
+#include "platform/FolderListing.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QTreeWidget>
+#include <algorithm>
+
+FolderScan::FolderScan(Targets targets) : t_(std::move(targets)), generation_(t_.state.SearchGeneration) {}
+
+bool FolderScan::stillRunning() const {
+    return t_.state.Searching && t_.state.SearchGeneration == generation_;
+}
+
+void FolderScan::run(const SearchCriteria& criteria, const std::function<void()>& finished) {
+    finished_ = finished;
+    ScanFolder(t_.state.SearchRoot, QString(), criteria.extensionList, criteria.withSubfolders,
+               criteria.boundSecs, criteria.minimumSize, true);
+}
+
+void FolderScan::showProgress() {
+    t_.status->setText(QStringLiteral("Подождите, выполняется поиск файлов. Найдено ") +
+                       QString::number(t_.list->topLevelItemCount()) + QStringLiteral(" файлов"));
+}
+
+void FolderScan::addRow(const QString& root, const QString& relativeFolder, const QString& caption,
+                        qint64 size, qint64 modifiedSecs, bool readOnly) {
+    QString proposed;
+    if (SplitFileName(caption).extension == QStringLiteral("mp3")) {
+        proposed = TagDerivedName(*t_.state.TagHandle, root + relativeFolder + caption);
+    }
+    SanitizeFileName(proposed);
+    const QString attributes =
+        t_.state.AnalyseDuringScan ? QString() : AttributeLetters(readOnly, caption.startsWith(u'.'));
+    QTreeWidgetItem* row =
+        ResultRow::Make(caption, {proposed == caption ? QString() : proposed, relativeFolder,
+                                  DateTimeText(QDateTime::fromSecsSinceEpoch(modifiedSecs)),
+                                  SizeText(size), attributes});
+    t_.list->addTopLevelItem(row);
+}
+
+void FolderScan::ScanFolder(const QString& root, const QString& relativeFolder, QString extensionList,
+                            bool withSubfolders, qint64 boundSecs, qint64 minimumSize, bool topLevel) {
+    extensionList.remove(u' ');
+    const qsizetype comma = extensionList.indexOf(u',');
+    const QString extension = comma < 0 ? extensionList : extensionList.left(comma);
+    const ExtensionMask mask(extension);
+    const QByteArray folder = FileNameCodec::encode(root + relativeFolder);
+
+    // A folder already being walked (reached again through a link) is not entered twice.
+    EntryStat self;
+    const bool known = StatFolder(folder, self);
+    const auto identity = std::make_pair(self.device, self.inode);
+    if (known && std::find(openFolders_.begin(), openFolders_.end(), identity) != openFolders_.end()) return;
+    if (known) openFolders_.push_back(identity);
+    struct PopOnExit {
+        std::vector<std::pair<quint64, quint64>>& v;
+        bool active;
+        ~PopOnExit() {
+            if (active) v.pop_back();
+        }
+    } pop{openFolders_, known};
+
+    {
+        FolderListing files(folder);
+        while (files.next()) {
+            const QString name = FileNameCodec::decode(files.name(), files.nameLength());
+            if (!mask.matches(name)) continue;
+            EntryStat st;
+            if (!files.stat(st)) continue; // vanished since it was listed
+            if (st.modifiedSecs < boundSecs || st.size < minimumSize || st.isFolder) continue;
+
+            addRow(root, relativeFolder, name, st.size, st.modifiedSecs, st.readOnly);
+            if (t_.state.AnalyseDuringScan) {
+                const int last = t_.list->topLevelItemCount() - 1;
+                if (t_.analyseRow) t_.analyseRow(last);
+                QTreeWidgetItem* row = t_.list->topLevelItem(last);
+                if (t_.hideUnknown->isChecked() && row &&
+                    ResultRow::CellText(row, ResultRow::AttributesOrType).isEmpty()) {
+                    delete t_.list->takeTopLevelItem(last);
+                    t_.pump.pump();
+                    if (!stillRunning()) return;
+                    continue;
+                }
+            }
+            showProgress();
+            t_.pump.pump();
+            if (!stillRunning()) return;
+        }
+    }
+
+    if (withSubfolders) {
+        FolderListing entries(folder);
+        while (entries.next()) {
+            if (entries.isFolder()) {
+                const QString name = FileNameCodec::decode(entries.name(), entries.nameLength());
+                ScanFolder(root, relativeFolder + name + u'/', extension, true, boundSecs, minimumSize,
+                           false);
+            }
+            t_.pump.pump();
+            if (!stillRunning()) return;
+        }
+    }
+
+    if (!topLevel) return;
+    if (comma >= 0) {
+        ScanFolder(root, QString(), extensionList.mid(comma + 1), withSubfolders, boundSecs, minimumSize,
+                   true);
+    } else if (finished_) {
+        finished_();
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class EventPump;
+class QCheckBox;
+class QLabel;
+class QTreeWidget;
+struct SharedState;
+
+// What one search looks for, as the search button hands it to the scan.
+struct SearchCriteria {
+    QString extensionList;
+    bool withSubfolders = false;
+    qint64 boundSecs = kNoBound; // files modified before this moment (seconds since the epoch) are skipped
+    qint64 minimumSize = 0;      // bytes
+    static constexpr qint64 kNoBound = std::numeric_limits<qint64>::min();
+};
+
+// The recursive walk that fills the result list: extension by extension, the folder's own files first,
+// then depth-first each subfolder. It checks after every file and every folder entry whether its search
+// is still the running one, and unwinds at once when not.
+class FolderScan final {
+public:
+    struct Targets {
+        QTreeWidget* list;
+        QLabel* status;
+        QCheckBox* hideUnknown;
+        SharedState& state;
+        EventPump& pump;
+        // Recognises the type of the row at this index (set while types are analysed during the scan).
+        std::function<void(int row)> analyseRow;
+    };
+    explicit FolderScan(Targets targets);
+
+    // Runs the whole search for the criteria from SearchRoot; completes with the idle state.
+    void run(const SearchCriteria& criteria, const std::function<void()>& finished);
+
+    void ScanFolder(const QString& root, const QString& relativeFolder, QString extensionList,
+                    bool withSubfolders, qint64 boundSecs, qint64 minimumSize, bool topLevel);
+
+private:
+    bool stillRunning() const;
+    void addRow(const QString& root, const QString& relativeFolder, const QString& caption, qint64 size,
+                qint64 modifiedSecs, bool readOnly);
+    void showProgress();
+
+    Targets t_;
+    quint64 generation_;
+    std::function<void()> finished_;
+    std::vector<std::pair<quint64, quint64>> openFolders_; // device and inode of each folder being walked
+};

@@ -1,0 +1,197 @@
+#include "search/SearchPage.h"
+
+#include "base/FileNames.h"
+#include "base/RowText.h"
+#include "core/CacheFind.h"
+#include "core/HistoryList.h"
+#include "core/MessageBox.h"
+#include "core/ResultRow.h"
+#include "desktop/SelectFolderDialog.h"
+#include "search/FolderScan.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+const QString kTypeCaption = QStringLiteral("Тип");
+const QString kAttributesCaption = QStringLiteral("Атрибуты");
+const QDateTime kFarAway(QDate(1983, 6, 19), QTime(23, 59, 59));
+} // namespace
+
+SearchPage::SearchPage(TCacheFindForm& form, EventPump& pump) : f_(form), pump_(pump) { connectControls(); }
+
+void SearchPage::connectControls() {
+    connect(f_.bSearch, &QAbstractButton::clicked, this, [this] { bSearchClick(); });
+    connect(f_.ProgressTimer, &QTimer::timeout, this, [this] { ProgressTimerTimer(); });
+    connect(f_.cbDate, &QCheckBox::toggled, this, [this] { cbDateClick(); });
+    connect(f_.cbSize, &QCheckBox::toggled, this, [this] { cbSizeClick(); });
+    connect(f_.bFarAway, &QAbstractButton::clicked, this, [this] { bFarAwayClick(); });
+    connect(f_.bNow, &QAbstractButton::clicked, this, [this] { bNowClick(); });
+    connect(f_.miUseDate, &QAction::triggered, this, [this] { miUseDateClick(); });
+    connect(f_.miSearchAgain, &QAction::triggered, this, [this] { miSearchAgainClick(); });
+    connect(f_.bPathMinus, &QAbstractButton::clicked, this, [this] { bPathMinusClick(); });
+    connect(f_.bPathPlus, &QAbstractButton::clicked, this, [this] { bPathPlusClick(); });
+    connect(f_.bExtMinus, &QAbstractButton::clicked, this, [this] { bExtMinusClick(); });
+    connect(f_.bExtPlus, &QAbstractButton::clicked, this, [this] { bExtPlusClick(); });
+    // Enter in a criteria field presses the search button.
+    for (QWidget* field : {static_cast<QWidget*>(f_.cbPath->lineEdit()),
+                           static_cast<QWidget*>(f_.cbExt->lineEdit()), static_cast<QWidget*>(f_.eSize),
+                           static_cast<QWidget*>(f_.dtpDate), static_cast<QWidget*>(f_.dtpTime)}) {
+        field->installEventFilter(this);
+    }
+}
+
+bool SearchPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            f_.bSearch->click();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SearchPage::SetSearchRunning(bool running) {
+    f_.Searching = running;
+    if (running) {
+        f_.bSearch->setText(QStringLiteral("Стоп"));
+        f_.sbPanel0->setText(QStringLiteral("Подождите, выполняется поиск файлов. Найдено 0 файлов"));
+        f_.ProgressTimer->start();
+        f_.cbHideUnknown->setEnabled(false);
+    } else {
+        f_.bSearch->setText(QStringLiteral("Найти"));
+        f_.ProgressTimer->stop();
+        f_.progressBar->setValue(0);
+        f_.cbHideUnknown->setEnabled(true);
+    }
+}
+
+void SearchPage::bSearchClick() {
+    if (f_.cbPath->currentText().isEmpty()) {
+        MessageBox::show(&f_, QStringLiteral("Нет пути!"), QStringLiteral("Ошибка!"));
+        return;
+    }
+    if (f_.Searching) {
+        SetSearchRunning(false);
+        return;
+    }
+    if (stopPlaybackIfPlaying && stopPlaybackIfPlaying()) f_.PageCon->setCurrentWidget(f_.tsSearch);
+
+    f_.RenameRow = -1;
+    f_.lwFiles->clear();
+    const QString sixthCaption = f_.cbAutoAnalyze->isChecked() ? kTypeCaption : kAttributesCaption;
+    if (f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType)) != sixthCaption) {
+        f_.lwFiles->headerItem()->setText(ResultRow::ColumnOf(ResultRow::AttributesOrType), sixthCaption);
+    }
+
+    SearchCriteria criteria;
+    if (f_.cbDate->isChecked()) {
+        criteria.boundSecs = QDateTime(f_.dtpDate->date(), f_.dtpTime->time()).toSecsSinceEpoch();
+    }
+    if (f_.cbSize->isChecked()) {
+        qint64 kilobytes = 0;
+        if (!ParseWholeNumber(f_.eSize->text(), kilobytes) ||
+            kilobytes > std::numeric_limits<qint64>::max() / 1024 ||
+            kilobytes < std::numeric_limits<qint64>::min() / 1024) {
+            MessageBox::showError(&f_, NotAnIntegerMessage(f_.eSize->text()));
+            return;
+        }
+        criteria.minimumSize = kilobytes * 1024;
+    }
+    criteria.extensionList = f_.cbExt->currentText();
+    criteria.withSubfolders = f_.cbSubDirs->isChecked();
+
+    SetSearchRunning(true);
+    ++f_.SearchGeneration;
+    f_.SearchRoot = WithTrailingBackslash(f_.cbPath->currentText());
+    HistoryPush(f_.cbPath->currentText(), -1, f_.cbPath);
+    if (!f_.cbExt->currentText().isEmpty()) HistoryPush(f_.cbExt->currentText(), 0, f_.cbExt);
+    f_.AnalyseDuringScan = f_.cbAutoAnalyze->isChecked();
+
+    FolderScan scan({f_.lwFiles, f_.sbPanel0, f_.cbHideUnknown, f_, pump_, analyseRow});
+    try {
+        scan.run(criteria, [this] {
+            SetSearchRunning(false);
+            f_.sbPanel0->setText(QStringLiteral("Всего было найдено ") +
+                                 QString::number(f_.lwFiles->topLevelItemCount()) + QStringLiteral(" файлов"));
+        });
+    } catch (const std::exception& error) {
+        // The rows found so far stay; the controls return to idle, since nothing runs any more.
+        SetSearchRunning(false);
+        MessageBox::showError(&f_, QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void SearchPage::ProgressTimerTimer() {
+    int position = f_.progressBar->value() + 1;
+    if (position >= f_.progressBar->maximum()) position = f_.progressBar->minimum();
+    f_.progressBar->setValue(position);
+}
+
+void SearchPage::cbDateClick() {
+    const bool on = f_.cbDate->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(f_.bFarAway), static_cast<QWidget*>(f_.bNow),
+                       static_cast<QWidget*>(f_.dtpDate), static_cast<QWidget*>(f_.dtpTime)}) {
+        w->setEnabled(on);
+    }
+}
+
+void SearchPage::cbSizeClick() {
+    f_.eSize->setEnabled(f_.cbSize->isChecked());
+    f_.lKbytes->setEnabled(f_.cbSize->isChecked());
+}
+
+void SearchPage::bFarAwayClick() {
+    f_.dtpTime->setTime(kFarAway.time());
+    f_.dtpDate->setDate(kFarAway.date());
+}
+
+void SearchPage::bNowClick() {
+    const QDateTime now = QDateTime::currentDateTime();
+    f_.dtpTime->setTime(now.time());
+    f_.dtpDate->setDate(now.date());
+}
+
+void SearchPage::miUseDateClick() {
+    const int row = SelectedRowIndex(f_.lwFiles);
+    if (row < 0) return;
+    const QDateTime moment =
+        ParseDateTimeText(ResultRow::CellText(f_.lwFiles->topLevelItem(row), ResultRow::Date));
+    if (moment.isValid()) {
+        f_.dtpDate->setDate(moment.date());
+        f_.dtpTime->setTime(moment.time());
+    }
+    f_.RememberActivePage();
+    f_.cbDate->setChecked(true);
+    f_.bSearch->click();
+    f_.RestoreActivePage();
+}
+
+void SearchPage::miSearchAgainClick() {
+    f_.RememberActivePage();
+    f_.bSearch->click();
+    f_.RestoreActivePage();
+}
+
+void SearchPage::bPathMinusClick() { HistoryRemoveCurrent(f_.cbPath); }
+
+void SearchPage::bPathPlusClick() {
+    if (f_.sfd->Execute()) HistoryPush(f_.sfd->SelectedFolder, -1, f_.cbPath);
+}
+
+void SearchPage::bExtMinusClick() {
+    if (SelectedPosition(f_.cbExt) != 0) HistoryRemoveCurrent(f_.cbExt);
+}
+
+void SearchPage::bExtPlusClick() { HistoryPush(f_.cbExt->currentText(), 0, f_.cbExt); }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class EventPump;
+class TCacheFindForm;
+
+// The search page: criteria, the search button that starts and stops the scan, the history buttons of
+// the path and extension boxes, the date and size bounds, and the list menu's search commands.
+class SearchPage final : public QObject {
+public:
+    SearchPage(TCacheFindForm& form, EventPump& pump);
+
+    void bSearchClick();
+    void SetSearchRunning(bool running);
+    void ProgressTimerTimer();
+    void cbDateClick();
+    void cbSizeClick();
+    void bFarAwayClick();
+    void bNowClick();
+    void miUseDateClick();
+    void miSearchAgainClick();
+    void bPathMinusClick();
+    void bPathPlusClick();
+    void bExtMinusClick();
+    void bExtPlusClick();
+
+    // Called by the search with each new row while types are analysed; set by the analysis subsystem.
+    std::function<void(int row)> analyseRow;
+    // Stops the preview player when a search starts while it plays; set by the player subsystem.
+    std::function<bool()> stopPlaybackIfPlaying;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectControls();
+    void runSearch();
+
+    TCacheFindForm& f_;
+    EventPump& pump_;
+};

@@ -1,0 +1,165 @@
+#include "AboutWindowUi.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSize>
+#include <QStringList>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace
+{
+
+template <class W>
+W* placed(W* widget, const QString& name, int x, int y, int w, int h, const QString& hint = {})
+{
+    widget->setObjectName(name);
+    widget->setGeometry(x, y, w, h);
+    if (!hint.isEmpty())
+        widget->setToolTip(hint);
+    return widget;
+}
+
+// The pictures are drawn here so that the program ships no image files.
+QPixmap drawLogo(int side)
+{
+    QPixmap pm(side, side);
+    pm.fill(Qt::black);
+    QPainter painter(&pm);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, side, side);
+    fill.setColorAt(0.0, QColor(0x2b, 0x6c, 0xb0));
+    fill.setColorAt(1.0, QColor(0x1a, 0x9c, 0x8c));
+    painter.setBrush(fill);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(4, 4, side - 8, side - 8));
+    QFont letters;
+    letters.setPixelSize(side * 2 / 5);
+    letters.setBold(true);
+    painter.setFont(letters);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QStringLiteral("TG"));
+    return pm;
+}
+
+QPixmap drawSurprise(int w, int h)
+{
+    QPixmap pm(w, h);
+    QPainter painter(&pm);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, h);
+    fill.setColorAt(0.0, QColor(0xf4, 0xc2, 0x2b));
+    fill.setColorAt(1.0, QColor(0xd9, 0x48, 0x1c));
+    painter.fillRect(QRect(0, 0, w, h), fill);
+    QFont marks;
+    marks.setPixelSize(w * 2 / 3);
+    marks.setBold(true);
+    painter.setFont(marks);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter, QStringLiteral("?!"));
+    return pm;
+}
+
+} // namespace
+
+QString AboutWindowUi::aboutText()
+{
+    const QStringList lines = {
+        QStringLiteral("Trovegleaner v1.34c"),
+        QString(),
+        QStringLiteral("Программа для извлечения медиафайлов"),
+        QStringLiteral("из кэша веб-браузеров."),
+        QStringLiteral("Проект Trovegleaner"),
+        QString(),
+        QStringLiteral("Страница программы:"),
+        QString(),
+        QString(),
+        QString(),
+        QStringLiteral("Пожелания и замечания приветствуются."),
+        QString(),
+        QStringLiteral("Если программа оказалась полезной,"),
+        QStringLiteral("расскажите о ней знакомым. При обращении"),
+        QStringLiteral("указывайте версию:"),
+        QString(),
+        QString(),
+        QStringLiteral("Программа открыта для доработок."),
+    };
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString AboutWindowUi::linkText()
+{
+    return QStringLiteral("Trovegleaner");
+}
+
+void AboutWindowUi::setupUi(QDialog* form)
+{
+    if (form->objectName().isEmpty())
+        form->setObjectName(QStringLiteral("HelpForm"));
+    QFont font = form->font();
+    font.setPointSize(8);
+    form->setFont(font);
+    form->setWindowTitle(QStringLiteral("О программе"));
+    form->setFixedSize(517, 333);
+    form->setSizeGripEnabled(false);
+    form->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    form->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+    form->move(301, 225);
+
+    imgSurprise = placed(new QLabel(form), QStringLiteral("imgSurprise"), 8, 8, 169, 313);
+    imgSurprise->setPixmap(drawSurprise(169, 313));
+    imgSurprise->setVisible(false);
+
+    square = placed(new QFrame(form), QStringLiteral("square"), 16, 8, 161, 169);
+    square->setFrameShape(QFrame::NoFrame);
+    square->setAutoFillBackground(true);
+    QPalette black = square->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    square->setPalette(black);
+
+    // 13-pixel lines keep lLink and eWMR over the empty lines left for them.
+    lText = placed(new QLabel(form), QStringLiteral("lText"), 216, 16, 299, 240);
+    QFont textFont = lText->font();
+    textFont.setPixelSize(11);
+    lText->setFont(textFont);
+    lText->setTextFormat(Qt::PlainText);
+    lText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lText->setText(aboutText());
+
+    Img = placed(new QLabel(form), QStringLiteral("Img"), 32, 24, 137, 137);
+    Img->setPixmap(drawLogo(137));
+
+    lLink = placed(new QLabel(linkText(), form), QStringLiteral("lLink"), 217, 109, 146, 13);
+    lLink->setFont(textFont);
+    QPalette navy = lLink->palette();
+    navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+    lLink->setPalette(navy);
+
+    bReadme = placed(new QToolButton(form), QStringLiteral("bReadme"), 408, 72, 73, 73, QStringLiteral("Открыть readme"));
+    bReadme->setAutoRaise(true);
+    bReadme->setFocusPolicy(Qt::NoFocus);
+    bReadme->setIcon(form->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    bReadme->setIconSize(QSize(48, 48));
+
+    bOK = placed(new QPushButton(QStringLiteral("OK"), form), QStringLiteral("bOK"), 224, 264, 225, 57);
+    QFont okFont = bOK->font();
+    okFont.setPixelSize(24);
+    bOK->setFont(okFont);
+
+    eWMR = placed(new QLineEdit(QStringLiteral("v1.34c"), form), QStringLiteral("eWMR"), 339, 206, 89, 21);
+    eWMR->setReadOnly(true);
+
+    DodgeTimer = new QTimer(form);
+    DodgeTimer->setObjectName(QStringLiteral("DodgeTimer"));
+    DodgeTimer->setInterval(100);
+}

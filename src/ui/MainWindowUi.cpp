@@ -1,0 +1,426 @@
+#include "MainWindowUi.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace
+{
+
+template <class W>
+W* placed(W* widget, const QString& name, int x, int y, int w, int h, const QString& hint = {})
+{
+    widget->setObjectName(name);
+    widget->setGeometry(x, y, w, h);
+    if (!hint.isEmpty())
+        widget->setToolTip(hint);
+    return widget;
+}
+
+// Flat speed buttons never take the focus: the key commands only work while
+// one of the input controls has it, and a click here must not steal it.
+QToolButton* speedButton(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& hint)
+{
+    auto* b = placed(new QToolButton(page), name, x, y, w, h, hint);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QToolButton* glyphSpeedButton(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& hint,
+                              QStyle::StandardPixmap glyph)
+{
+    auto* b = speedButton(page, name, x, y, w, h, hint);
+    b->setIcon(page->style()->standardIcon(glyph));
+    return b;
+}
+
+QToolButton* textSpeedButton(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& hint,
+                             const QString& text)
+{
+    auto* b = speedButton(page, name, x, y, w, h, hint);
+    b->setText(text);
+    return b;
+}
+
+QPushButton* pushButton(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& caption,
+                        const QString& hint = {})
+{
+    auto* b = placed(new QPushButton(caption, page), name, x, y, w, h, hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton* glyphButton(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& caption,
+                         const QString& hint, QStyle::StandardPixmap glyph)
+{
+    auto* b = pushButton(page, name, x, y, w, h, caption, hint);
+    b->setIcon(page->style()->standardIcon(glyph));
+    return b;
+}
+
+QCheckBox* checkBox(QWidget* page, const QString& name, int x, int y, int w, const QString& caption,
+                    const QString& hint = {})
+{
+    return placed(new QCheckBox(caption, page), name, x, y, w, 17, hint);
+}
+
+QLabel* label(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& caption)
+{
+    return placed(new QLabel(caption, page), name, x, y, w, h);
+}
+
+// History lists: the program itself decides what goes into the item list,
+// so typing never adds an item.
+QComboBox* historyBox(QWidget* page, const QString& name, int x, int y, int w, const QString& hint)
+{
+    auto* cb = placed(new QComboBox(page), name, x, y, w, 21, hint);
+    cb->setEditable(true);
+    cb->setInsertPolicy(QComboBox::NoInsert);
+    return cb;
+}
+
+QLineEdit* lineEdit(QWidget* page, const QString& name, int x, int y, int w, const QString& text = {})
+{
+    return placed(new QLineEdit(text, page), name, x, y, w, 21);
+}
+
+QSlider* slider(QWidget* page, const QString& name, int x, int y, int w, int max, int position, const QString& hint)
+{
+    auto* s = placed(new QSlider(Qt::Horizontal, page), name, x, y, w, 25, hint);
+    s->setRange(0, max);
+    s->setValue(position);
+    s->setTickPosition(QSlider::NoTicks);
+    return s;
+}
+
+QProgressBar* progress(QWidget* page, const QString& name, int x, int y, int w, int h, int max)
+{
+    auto* p = placed(new QProgressBar(page), name, x, y, w, h);
+    p->setRange(0, max);
+    p->setValue(0);
+    p->setTextVisible(false);
+    return p;
+}
+
+QWidget* addPage(QTabWidget* pages, const QString& name, const QString& caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    pages->addTab(page, caption);
+    return page;
+}
+
+QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, bool enabled)
+{
+    auto* a = new QAction(caption, menu);
+    a->setObjectName(name);
+    a->setEnabled(enabled);
+    menu->addAction(a);
+    return a;
+}
+
+QAction* menuSeparator(QMenu* menu, const QString& name)
+{
+    auto* a = new QAction(menu);
+    a->setObjectName(name);
+    a->setSeparator(true);
+    menu->addAction(a);
+    return a;
+}
+
+QTimer* timer(QObject* owner, const QString& name, int intervalMs)
+{
+    auto* t = new QTimer(owner);
+    t->setObjectName(name);
+    t->setInterval(intervalMs);
+    return t;
+}
+
+} // namespace
+
+void MainWindowUi::setupUi(QMainWindow* form)
+{
+    if (form->objectName().isEmpty())
+        form->setObjectName(QStringLiteral("CacheFindForm"));
+    // Every place below was laid out for an 8 pt interface font.
+    QFont font = form->font();
+    font.setPointSize(8);
+    form->setFont(font);
+    form->move(281, 108);
+    form->resize(583, 398);
+
+    auto* client = new QWidget(form);
+    client->setObjectName(QStringLiteral("clientArea"));
+    form->setCentralWidget(client);
+
+    PageCon = placed(new QTabWidget(client), QStringLiteral("PageCon"), 8, 8, 569, 161);
+    tsSearch = addPage(PageCon, QStringLiteral("tsSearch"), QStringLiteral("Поиск"));
+    tsRename = addPage(PageCon, QStringLiteral("tsRename"), QStringLiteral("Переименование"));
+    tsCopy = addPage(PageCon, QStringLiteral("tsCopy"), QStringLiteral("Копирование"));
+    tsOptions = addPage(PageCon, QStringLiteral("tsOptions"), QStringLiteral("Настройки"));
+
+    // ---- Search page ----
+    QWidget* p = tsSearch;
+    bOpenPath = glyphSpeedButton(p, QStringLiteral("bOpenPath"), 8, 0, 41, 25, QStringLiteral("Открыть в проводнике"),
+                                 QStyle::SP_DirOpenIcon);
+    lPath = label(p, QStringLiteral("lPath"), 56, 4, 36, 16, QStringLiteral("Путь:"));
+    cbPath = historyBox(p, QStringLiteral("cbPath"), 96, 2, 393, QStringLiteral("путь к кэшу браузера"));
+    bPathMinus =
+        textSpeedButton(p, QStringLiteral("bPathMinus"), 496, 1, 23, 22, QStringLiteral("удалить путь"), QStringLiteral("-"));
+    bPathPlus =
+        textSpeedButton(p, QStringLiteral("bPathPlus"), 520, 1, 23, 22, QStringLiteral("добавить путь"), QStringLiteral("+"));
+
+    lExt = label(p, QStringLiteral("lExt"), 8, 30, 84, 16, QStringLiteral("Расширения:"));
+    cbExt = historyBox(p, QStringLiteral("cbExt"), 96, 28, 160,
+                       QStringLiteral("фильтр расширений (можно выводить через запятую)"));
+    cbExt->addItem(QStringLiteral("*"));
+    bExtMinus = textSpeedButton(p, QStringLiteral("bExtMinus"), 262, 27, 23, 22, QStringLiteral("удалить расширение"),
+                                QStringLiteral("-"));
+    bExtPlus = textSpeedButton(p, QStringLiteral("bExtPlus"), 286, 27, 23, 22,
+                               QStringLiteral("добавить текущее расширение в список"), QStringLiteral("+"));
+    cbAutoAnalyze = checkBox(p, QStringLiteral("cbAutoAnalyze"), 316, 30, 237,
+                             QStringLiteral("Автоматически анализировать тип"),
+                             QStringLiteral("Включите, если пользуйтесь FireFox или Opera 9.50 и выше  "));
+
+    cbSubDirs = checkBox(p, QStringLiteral("cbSubDirs"), 8, 54, 140, QStringLiteral("Включая подпапки"),
+                         QStringLiteral("Рекурсивно искать во вложенных папках"));
+    cbSize = checkBox(p, QStringLiteral("cbSize"), 8, 79, 165, QStringLiteral("размер файлов больше"));
+    eSize = lineEdit(p, QStringLiteral("eSize"), 176, 77, 49, QStringLiteral("100"));
+    eSize->setEnabled(false);
+    lKbytes = label(p, QStringLiteral("lKbytes"), 229, 80, 20, 16, QStringLiteral("kb"));
+    lKbytes->setEnabled(false);
+    cbHideUnknown = checkBox(p, QStringLiteral("cbHideUnknown"), 332, 54, 221, QStringLiteral("Отсеивать неопределившиеся"),
+                             QStringLiteral("Автоматически удалять неопределившиеся"));
+
+    cbDate = checkBox(p, QStringLiteral("cbDate"), 8, 104, 96, QStringLiteral("дата позже"));
+    bFarAway = pushButton(p, QStringLiteral("bFarAway"), 108, 102, 57, 21, QStringLiteral("давно"),
+                          QStringLiteral("дата и время Roduzuzuva"));
+    bFarAway->setEnabled(false);
+    const QDateTime longAgo(QDate(1983, 6, 19), QTime(23, 59, 59));
+    dtpDate = placed(new QDateEdit(p), QStringLiteral("dtpDate"), 168, 102, 97, 21);
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDateTime(longAgo);
+    dtpDate->setEnabled(false);
+    dtpTime = placed(new QTimeEdit(p), QStringLiteral("dtpTime"), 268, 102, 81, 21);
+    dtpTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtpTime->setTime(longAgo.time());
+    dtpTime->setEnabled(false);
+    bNow = pushButton(p, QStringLiteral("bNow"), 352, 102, 57, 21, QStringLiteral("сейчас"),
+                      QStringLiteral("Текущие дата и время"));
+    bNow->setEnabled(false);
+
+    progressBar = progress(p, QStringLiteral("progressBar"), 448, 115, 105, 10, 10);
+    bSearch = glyphButton(p, QStringLiteral("bSearch"), 448, 77, 105, 34, QStringLiteral("Найти"), QStringLiteral("ctrl+F"),
+                          QStyle::SP_FileDialogContentsView);
+
+    // ---- Rename page ----
+    p = tsRename;
+    bFileFolderOpen = glyphSpeedButton(p, QStringLiteral("bFileFolderOpen"), 0, 0, 33, 25,
+                                       QStringLiteral("Открыть папку с файлом в проводнике"), QStyle::SP_DirOpenIcon);
+    // Wide enough for long relative paths; the template box below is created
+    // later and so lies on top of it when shown.
+    lFullPath = label(p, QStringLiteral("lFullPath"), 40, 8, 513, 16, QString());
+    bCopyName = pushButton(p, QStringLiteral("bCopyName"), 271, 3, 42, 21, QStringLiteral("V"));
+    bCopyName->setVisible(false);
+    eTempNewName = lineEdit(p, QStringLiteral("eTempNewName"), 312, 3, 217);
+    eTempNewName->setVisible(false);
+    bClearTempName = pushButton(p, QStringLiteral("bClearTempName"), 528, 0, 25, 25, QStringLiteral("X"));
+    bClearTempName->setVisible(false);
+
+    bPrev = glyphSpeedButton(p, QStringLiteral("bPrev"), 0, 32, 33, 25, QString(), QStyle::SP_ArrowLeft);
+    bNext = glyphSpeedButton(p, QStringLiteral("bNext"), 40, 31, 33, 26, QStringLiteral("Следующий файл"),
+                             QStyle::SP_ArrowRight);
+    eNewName = lineEdit(p, QStringLiteral("eNewName"), 80, 32, 273);
+    eNewName->setEnabled(false);
+    lSimpleDot = label(p, QStringLiteral("lSimpleDot"), 360, 32, 14, 22, QStringLiteral("."));
+    QFont dotFont = lSimpleDot->font();
+    dotFont.setPixelSize(19);
+    lSimpleDot->setFont(dotFont);
+    eNewExt = lineEdit(p, QStringLiteral("eNewExt"), 376, 32, 57);
+    eNewExt->setEnabled(false);
+    bCurNew = glyphSpeedButton(p, QStringLiteral("bCurNew"), 440, 32, 33, 25, QStringLiteral("Отменить изменения"),
+                               QStyle::SP_DialogResetButton);
+    bOldName = glyphSpeedButton(p, QStringLiteral("bOldName"), 480, 32, 33, 25, QStringLiteral("Старое имя"),
+                                QStyle::SP_ArrowBack);
+    bClearName = glyphSpeedButton(p, QStringLiteral("bClearName"), 520, 32, 33, 25, QStringLiteral("Очистить"),
+                                  QStyle::SP_LineEditClearButton);
+
+    bOpen = glyphButton(p, QStringLiteral("bOpen"), 0, 64, 97, 25, QStringLiteral("Открыть"),
+                        QStringLiteral("Открыть в приложении (Ctrl+O)"), QStyle::SP_DialogOpenButton);
+    cbPrograms = historyBox(p, QStringLiteral("cbPrograms"), 104, 64, 393, QStringLiteral("Список приложений"));
+    cbPrograms->addItem(QStringLiteral("<по-умолчанию>"));
+    cbPrograms->setCurrentIndex(0);
+    bProgramsMinus = textSpeedButton(p, QStringLiteral("bProgramsMinus"), 504, 64, 23, 22,
+                                     QStringLiteral("Удалить приложение"), QStringLiteral("-"));
+    bProgramsPlus = textSpeedButton(p, QStringLiteral("bProgramsPlus"), 528, 64, 23, 22,
+                                    QStringLiteral("Добавить приложение"), QStringLiteral("+"));
+
+    // Play and pause share one place; exactly one of them is visible.
+    bPlay = glyphSpeedButton(p, QStringLiteral("bPlay"), 0, 96, 33, 25, QStringLiteral("ctrl+Z"), QStyle::SP_MediaPlay);
+    bPause = glyphSpeedButton(p, QStringLiteral("bPause"), 0, 96, 33, 25, QStringLiteral("ctrl+Z"), QStyle::SP_MediaPause);
+    bPause->setVisible(false);
+    bStop = glyphSpeedButton(p, QStringLiteral("bStop"), 38, 96, 33, 25, QStringLiteral("ctrl+X"), QStyle::SP_MediaStop);
+    tbPos = slider(p, QStringLiteral("tbPos"), 74, 96, 329, 10, 0,
+                   QStringLiteral("позиция проигрывания (клавиши ctrl+(влево/вправо))"));
+    lTime = label(p, QStringLiteral("lTime"), 405, 101, 54, 16, QStringLiteral("0:00/0:00"));
+    tbVolume = slider(p, QStringLiteral("tbVolume"), 459, 96, 94, 1000, 1000, QStringLiteral("Громкость 100% (клавиши +/-)"));
+
+    // ---- Copy page ----
+    p = tsCopy;
+    bOpenFolder = placed(new QToolButton(p), QStringLiteral("bOpenFolder"), 0, 24, 41, 25,
+                         QStringLiteral("Открыть в проводнике (ctrl+E)"));
+    bOpenFolder->setIcon(p->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    bOpenFolder->setFocusPolicy(Qt::NoFocus);
+    cbFolders = historyBox(p, QStringLiteral("cbFolders"), 48, 24, 441, QStringLiteral("папка для копирования"));
+    bMinus = textSpeedButton(p, QStringLiteral("bMinus"), 496, 24, 23, 22, QString(), QStringLiteral("-"));
+    bPlus = textSpeedButton(p, QStringLiteral("bPlus"), 520, 24, 23, 22, QString(), QStringLiteral("+"));
+    // bErase shares bClear's place; the deletion option moves them apart.
+    bClear = glyphButton(p, QStringLiteral("bClear"), 8, 72, 97, 33, QStringLiteral("Очистить"),
+                         QStringLiteral("Очистить список от выделенных файлов (Del)"), QStyle::SP_DialogDiscardButton);
+    bErase = glyphButton(p, QStringLiteral("bErase"), 8, 72, 97, 33, QStringLiteral("Удалить"),
+                         QStringLiteral("Физически удалить выбранные файлы (Shift+Del)"), QStyle::SP_TrashIcon);
+    bErase->setVisible(false);
+    prBarCopy = progress(p, QStringLiteral("prBarCopy"), 120, 72, 321, 32, 100);
+    bCopy = glyphButton(p, QStringLiteral("bCopy"), 456, 72, 89, 33, QStringLiteral("Копировать"),
+                        QStringLiteral("Копировать в выбранную папку (ctrl+S)"), QStyle::SP_DialogSaveButton);
+
+    // ---- Settings page ----
+    pConOpt = placed(new QTabWidget(tsOptions), QStringLiteral("pConOpt"), 0, 2, 561, 129);
+    tsOpt1 = addPage(pConOpt, QStringLiteral("tsOpt1"), QStringLiteral("Главные"));
+    tsOpt2 = addPage(pConOpt, QStringLiteral("tsOpt2"), QStringLiteral("Дополнительные"));
+
+    // Dependent options are indented under the option that enables them.
+    p = tsOpt1;
+    optDblClick = checkBox(p, QStringLiteral("optDblClick"), 8, 4, 316, QStringLiteral("Проигрывать по двойному щелчку"));
+    optDblClickRunApp = checkBox(p, QStringLiteral("optDblClickRunApp"), 24, 22, 300,
+                                 QStringLiteral("Запускать ассоциированное приложение"));
+    optDblClickRunApp->setEnabled(false);
+    optAutoStop = checkBox(p, QStringLiteral("optAutoStop"), 8, 40, 316,
+                           QStringLiteral("Останавливать проигрывание при переключении"));
+    optAutoContinue =
+        checkBox(p, QStringLiteral("optAutoContinue"), 24, 58, 300, QStringLiteral("Автопродолжение проигрывания"));
+    optWriteID3 = checkBox(p, QStringLiteral("optWriteID3"), 8, 76, 316, QStringLiteral("Писать ID3 - тэги"),
+                           QStringLiteral("Автозапись ID3-тэга в файл"));
+    optMinToTray = checkBox(p, QStringLiteral("optMinToTray"), 332, 4, 213, QStringLiteral("Сворачиваться в трэй"));
+    optCloseToTray = checkBox(p, QStringLiteral("optCloseToTray"), 348, 22, 197, QStringLiteral("Закрываться в трэй"));
+    optCloseToTray->setEnabled(false);
+    optTrayAutoSearch = checkBox(p, QStringLiteral("optTrayAutoSearch"), 348, 40, 197, QStringLiteral("Автопоиск"),
+                                 QStringLiteral("Автоматический поиск при разворачивании из трея"));
+    optTrayAutoSearch->setEnabled(false);
+    bHelp = pushButton(p, QStringLiteral("bHelp"), 424, 64, 121, 25, QStringLiteral("О программе"),
+                       QStringLiteral("ctrl+H"));
+
+    p = tsOpt2;
+    optBreakCopy = checkBox(p, QStringLiteral("optBreakCopy"), 8, 4, 340,
+                            QStringLiteral("Прекращать копирование после первой ошибки"));
+    optCopyMsg = checkBox(p, QStringLiteral("optCopyMsg"), 8, 22, 340, QStringLiteral("Сообщение об успешном копировании"));
+    optActivateAutoSearch = checkBox(p, QStringLiteral("optActivateAutoSearch"), 8, 40, 340,
+                                     QStringLiteral("Автопоиск при активировании окна"));
+    optEnableEraseOption = checkBox(p, QStringLiteral("optEnableEraseOption"), 8, 58, 340,
+                                    QStringLiteral("Включить опцию удаления"),
+                                    QStringLiteral("Включить кнопку \"удалить\" на третьей вкладке"));
+    optHideHints = checkBox(p, QStringLiteral("optHideHints"), 8, 76, 340, QStringLiteral("Отключить подсказки"),
+                            QStringLiteral("Полностью отключить всплывающие подсказки"));
+    bStandartPaths = pushButton(p, QStringLiteral("bStandartPaths"), 408, 8, 137, 25, QStringLiteral("Стандартные пути"));
+    bEraseOptions = pushButton(p, QStringLiteral("bEraseOptions"), 408, 40, 137, 25, QStringLiteral("Сброс настроек"));
+
+    // ---- Result list ----
+    lwFiles = placed(new QTreeWidget(client), QStringLiteral("lwFiles"), 8, 168, 569, 201);
+    lwFiles->setColumnCount(6);
+    lwFiles->setHeaderLabels({QStringLiteral("Имя"), QStringLiteral("Новое имя"), QStringLiteral("Путь"),
+                              QStringLiteral("Дата"), QStringLiteral("Размер"), QStringLiteral("Атрибуты")});
+    const int columnWidths[] = {100, 100, 250, 120, 70, 65};
+    for (int i = 0; i < 6; ++i)
+        lwFiles->setColumnWidth(i, columnWidths[i]);
+    lwFiles->setRootIsDecorated(false);
+    lwFiles->setItemsExpandable(false);
+    lwFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lwFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lwFiles->setAllColumnsShowFocus(true);
+    lwFiles->setUniformRowHeights(true);
+    lwFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lwFiles->setAlternatingRowColors(false);
+    lwFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+    lwFiles->setSortingEnabled(false); // rows are ordered by our own code
+    lwFiles->header()->setSectionsClickable(true);
+    lwFiles->header()->setSectionsMovable(false);
+    // Column widths are stored and restored one by one; a stretching last
+    // column would change what is stored.
+    lwFiles->header()->setStretchLastSection(false);
+    // The selection must stay visible while the focus is on the pages above.
+    QPalette listPalette = lwFiles->palette();
+    listPalette.setColor(QPalette::Inactive, QPalette::Highlight, listPalette.color(QPalette::Active, QPalette::Highlight));
+    listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         listPalette.color(QPalette::Active, QPalette::HighlightedText));
+    lwFiles->setPalette(listPalette);
+
+    // ---- Status bar ----
+    sbBottom = new QStatusBar(form);
+    sbBottom->setObjectName(QStringLiteral("sbBottom"));
+    form->setStatusBar(sbBottom);
+    sbPanel0 = new QLabel(sbBottom);
+    sbPanel0->setObjectName(QStringLiteral("sbPanel0"));
+    sbPanel0->setFixedWidth(350);
+    sbBottom->addWidget(sbPanel0);
+    sbPanel1 = new QLabel(sbBottom);
+    sbPanel1->setObjectName(QStringLiteral("sbPanel1"));
+    sbPanel1->setFixedWidth(200);
+    sbBottom->addWidget(sbPanel1);
+
+    // ---- Timers ----
+    ProgressTimer = timer(form, QStringLiteral("ProgressTimer"), 100);
+    PlayerTimer = timer(form, QStringLiteral("PlayerTimer"), 500);
+
+    // ---- Pop-up menu of the result list ----
+    lwFilesPopup = new QMenu(form);
+    lwFilesPopup->setObjectName(QStringLiteral("lwFilesPopup"));
+    lwFilesPopup->setToolTipsVisible(true); // miUseDate announces its key
+    miSelectAll = menuItem(lwFilesPopup, QStringLiteral("miSelectAll"), QStringLiteral("Выделить всё"), true);
+    N1 = menuSeparator(lwFilesPopup, QStringLiteral("N1"));
+    miClear = menuItem(lwFilesPopup, QStringLiteral("miClear"), QStringLiteral("Очистить"), false);
+    miCopyMenu = new QMenu(QStringLiteral("Копировать в"), lwFilesPopup);
+    miCopyMenu->setObjectName(QStringLiteral("miCopyMenu"));
+    miCopy = miCopyMenu->menuAction();
+    miCopy->setObjectName(QStringLiteral("miCopy"));
+    miCopy->setEnabled(false);
+    lwFilesPopup->addAction(miCopy);
+    miOpen = menuItem(lwFilesPopup, QStringLiteral("miOpen"), QStringLiteral("Открыть"), false);
+    nPlay = menuItem(lwFilesPopup, QStringLiteral("nPlay"), QStringLiteral("Проиграть"), false);
+    miErase = menuItem(lwFilesPopup, QStringLiteral("miErase"), QStringLiteral("Удалить физически"), false);
+    miErase->setVisible(false);
+    miUseDate = menuItem(lwFilesPopup, QStringLiteral("miUseDate"), QStringLiteral("Использовать дату"), false);
+    miUseDate->setToolTip(QStringLiteral("ctrl+D"));
+    miTypeAnalyze = menuItem(lwFilesPopup, QStringLiteral("miTypeAnalyze"), QStringLiteral("Анализировать тип"), false);
+    N2 = menuSeparator(lwFilesPopup, QStringLiteral("N2"));
+    miFolder = menuItem(lwFilesPopup, QStringLiteral("miFolder"), QStringLiteral("Папка"), true);
+    miSearchAgain = menuItem(lwFilesPopup, QStringLiteral("miSearchAgain"), QStringLiteral("Новый поиск"), true);
+
+    // ---- Pop-up menu of the tray icon ----
+    tgTrayIconPopup = new QMenu(form);
+    tgTrayIconPopup->setObjectName(QStringLiteral("tgTrayIconPopup"));
+    miShow = menuItem(tgTrayIconPopup, QStringLiteral("miShow"), QStringLiteral("Открыть"), true);
+    miExit = menuItem(tgTrayIconPopup, QStringLiteral("miExit"), QStringLiteral("Выход"), true);
+
+    PageCon->setCurrentWidget(tsSearch);
+    pConOpt->setCurrentWidget(tsOpt1);
+}
