@@ -2,12 +2,8 @@
 
 #include <QCoreApplication>
 
-namespace {
-constexpr qint64 kFrameMs = 16;
-}
-
 void EventPump::pump() {
-    if (sinceLastRun_.elapsed() >= kFrameMs) pumpNow();
+    if (sinceLastRun_.elapsed() >= frameMs_) pumpNow();
 }
 
 void EventPump::pumpNow() {

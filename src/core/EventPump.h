@@ -10,7 +10,10 @@ public:
     void pump();
     // Runs the event loop now, whatever the time.
     void pumpNow();
+    // Tests set 0 to run the event loop after every file, as a slow machine would.
+    void setFrameMs(qint64 ms) { frameMs_ = ms; }
 
 private:
     QElapsedTimer sinceLastRun_;
+    qint64 frameMs_ = 16;
 };

@@ -20,7 +20,7 @@ QTreeWidgetItem* Make(const QString& caption, const QStringList& cells) {
 } // namespace ResultRow
 
 int SelectedRowIndex(const QTreeWidget* list) {
-    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
     int first = -1;
     for (const QModelIndex& index : rows) {
         if (first < 0 || index.row() < first) first = index.row();

@@ -53,14 +53,25 @@ void FolderScan::ScanFolder(const QString& root, const QString& relativeFolder, 
     extensionList.remove(u' ');
     const qsizetype comma = extensionList.indexOf(u',');
     const QString extension = comma < 0 ? extensionList : extensionList.left(comma);
-    const ExtensionMask mask(extension);
-    const QByteArray folder = FileNameCodec::encode(root + relativeFolder);
+    if (!scanOneFolder(root, relativeFolder, extension, withSubfolders, boundSecs, minimumSize)) return;
 
+    if (!topLevel) return;
+    if (comma >= 0) {
+        ScanFolder(root, QString(), extensionList.mid(comma + 1), withSubfolders, boundSecs, minimumSize,
+                   true);
+    } else if (finished_) {
+        finished_();
+    }
+}
+
+bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolder, const QString& extension,
+                               bool withSubfolders, qint64 boundSecs, qint64 minimumSize) {
     // A folder already being walked (reached again through a link) is not entered twice.
+    const QByteArray folder = FileNameCodec::encode(root + relativeFolder);
     EntryStat self;
     const bool known = StatFolder(folder, self);
     const auto identity = std::make_pair(self.device, self.inode);
-    if (known && std::find(openFolders_.begin(), openFolders_.end(), identity) != openFolders_.end()) return;
+    if (known && std::find(openFolders_.begin(), openFolders_.end(), identity) != openFolders_.end()) return true;
     if (known) openFolders_.push_back(identity);
     struct PopOnExit {
         std::vector<std::pair<quint64, quint64>>& v;
@@ -69,6 +80,7 @@ void FolderScan::ScanFolder(const QString& root, const QString& relativeFolder, 
             if (active) v.pop_back();
         }
     } pop{openFolders_, known};
+    const ExtensionMask mask(extension);
 
     {
         FolderListing files(folder);
@@ -88,13 +100,13 @@ void FolderScan::ScanFolder(const QString& root, const QString& relativeFolder, 
                     ResultRow::CellText(row, ResultRow::AttributesOrType).isEmpty()) {
                     delete t_.list->takeTopLevelItem(last);
                     t_.pump.pump();
-                    if (!stillRunning()) return;
+                    if (!stillRunning()) return false;
                     continue;
                 }
             }
             showProgress();
             t_.pump.pump();
-            if (!stillRunning()) return;
+            if (!stillRunning()) return false;
         }
     }
 
@@ -107,15 +119,8 @@ void FolderScan::ScanFolder(const QString& root, const QString& relativeFolder, 
                            false);
             }
             t_.pump.pump();
-            if (!stillRunning()) return;
+            if (!stillRunning()) return false;
         }
     }
-
-    if (!topLevel) return;
-    if (comma >= 0) {
-        ScanFolder(root, QString(), extensionList.mid(comma + 1), withSubfolders, boundSecs, minimumSize,
-                   true);
-    } else if (finished_) {
-        finished_();
-    }
+    return true;
 }

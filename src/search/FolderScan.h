@@ -43,6 +43,9 @@ public:
 
 private:
     bool stillRunning() const;
+    // The file pass and the folder pass of one folder; false when the search stopped meanwhile.
+    bool scanOneFolder(const QString& root, const QString& relativeFolder, const QString& extension,
+                       bool withSubfolders, qint64 boundSecs, qint64 minimumSize);
     void addRow(const QString& root, const QString& relativeFolder, const QString& caption, qint64 size,
                 qint64 modifiedSecs, bool readOnly);
     void showProgress();

@@ -1,0 +1,78 @@
+#include "TestTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <sys/time.h>
+#include <unistd.h>
+
+TestTree::TestTree() { dir_.setAutoRemove(false); }
+
+// Removed by bytes, so that names which are not valid UTF-8 go too.
+TestTree::~TestTree() {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(dir_.path()).toStdString()), ignored);
+}
+
+QString TestTree::root() const { return dir_.path() + u'/'; }
+
+QString TestTree::file(const QString& relativePath, const QByteArray& content) {
+    const QString path = root() + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write fixture %s", qPrintable(path));
+    f.write(content);
+    return path;
+}
+
+QString TestTree::sizedFile(const QString& relativePath, qint64 size) {
+    const QString path = file(relativePath);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.resize(size)) qFatal("cannot size fixture %s", qPrintable(path));
+    return path;
+}
+
+QByteArray TestTree::rawFile(const QString& relativeFolder, const QByteArray& rawName, const QByteArray& content) {
+    const QByteArray path = QFile::encodeName(root() + relativeFolder) + rawName;
+    FILE* f = fopen(path.constData(), "wb");
+    if (!f) qFatal("cannot write raw fixture");
+    fwrite(content.constData(), 1, size_t(content.size()), f);
+    fclose(f);
+    return path;
+}
+
+QString TestTree::folder(const QString& relativePath) {
+    QDir().mkpath(root() + relativePath);
+    return root() + relativePath;
+}
+
+void TestTree::setModified(const QString& relativePath, const QDateTime& moment) {
+    const QByteArray path = QFile::encodeName(root() + relativePath);
+    timeval times[2];
+    times[0].tv_sec = times[1].tv_sec = time_t(moment.toSecsSinceEpoch());
+    times[0].tv_usec = times[1].tv_usec = 0;
+    if (utimes(path.constData(), times) != 0) qFatal("cannot set time of %s", path.constData());
+}
+
+void TestTree::symlink(const QString& target, const QString& relativeLink) {
+    const QByteArray link = QFile::encodeName(root() + relativeLink);
+    if (::symlink(QFile::encodeName(target).constData(), link.constData()) != 0) qFatal("cannot link");
+}
+
+QByteArray Mp3Bytes(const QByteArray& artist, const QByteArray& title) {
+    // One MPEG-1 Layer III frame header (128 kbit/s, 44.1 kHz) and a frame of silence.
+    QByteArray data("\xFF\xFB\x90\x64", 4);
+    data.append(413, '\0');
+    if (!artist.isEmpty() || !title.isEmpty()) {
+        QByteArray tag("TAG");
+        tag += title.leftJustified(30, '\0', true);
+        tag += artist.leftJustified(30, '\0', true);
+        tag += QByteArray(30, '\0');   // album
+        tag += QByteArray(4, '\0');    // year
+        tag += QByteArray(30, '\0');   // comment
+        tag += char(0xFF);             // genre: none
+        data += tag;
+    }
+    return data;
+}

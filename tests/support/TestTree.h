@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+// A folder tree made for one test in a temporary folder, removed afterwards.
+class TestTree final {
+public:
+    TestTree();
+    ~TestTree();
+    QString root() const; // ends in "/"
+
+    // Writes a file (folders made as needed) and returns its full path.
+    QString file(const QString& relativePath, const QByteArray& content = QByteArray());
+    // A file of the given size filled with zeros (sparse, so big sizes cost nothing).
+    QString sizedFile(const QString& relativePath, qint64 size);
+    // A file whose name on disk is these raw bytes, inside an existing relative folder.
+    QByteArray rawFile(const QString& relativeFolder, const QByteArray& rawName, const QByteArray& content);
+    QString folder(const QString& relativePath);
+    void setModified(const QString& relativePath, const QDateTime& moment);
+    void symlink(const QString& target, const QString& relativeLink);
+
+private:
+    QTemporaryDir dir_;
+};
+
+// An MPEG frame header followed by silence, with an ID3v1 tag when artist or title is given.
+QByteArray Mp3Bytes(const QByteArray& artist = {}, const QByteArray& title = {});

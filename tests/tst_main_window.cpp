@@ -1,0 +1,289 @@
+#include "FormHarness.h"
+#include "core/MessageBox.h"
+#include "desktop/HelpForm.h"
+#include "search/SearchPage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsExistWithTheirKinds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        const QList<QPair<const char*, QStringList>> kinds = {
+            {"QComboBox", {"cbPath", "cbExt", "cbFolders", "cbPrograms"}},
+            {"QCheckBox",
+             {"cbAutoAnalyze", "cbHideUnknown", "cbSubDirs", "cbSize", "cbDate", "optDblClick",
+              "optDblClickRunApp", "optAutoStop", "optAutoContinue", "optMinToTray", "optCloseToTray",
+              "optTrayAutoSearch", "optWriteID3", "optBreakCopy", "optCopyMsg", "optActivateAutoSearch",
+              "optEnableEraseOption", "optHideHints"}},
+            {"QAbstractButton",
+             {"bPathMinus", "bPathPlus", "bOpenPath", "bExtMinus", "bExtPlus", "bFarAway", "bNow", "bSearch",
+              "bFileFolderOpen", "bPrev", "bNext", "bCurNew", "bOldName", "bClearName", "bCopyName",
+              "bClearTempName", "bProgramsMinus", "bProgramsPlus", "bOpen", "bPlay", "bPause", "bStop",
+              "bOpenFolder", "bMinus", "bPlus", "bCopy", "bClear", "bErase", "bHelp", "bStandartPaths",
+              "bEraseOptions"}},
+            {"QLineEdit", {"eSize", "eNewName", "eNewExt", "eTempNewName"}},
+            {"QLabel", {"lPath", "lExt", "lKbytes", "lFullPath", "lSimpleDot", "lTime"}},
+            {"QTreeWidget", {"lwFiles"}},
+            {"QDateEdit", {"dtpDate"}},
+            {"QTimeEdit", {"dtpTime"}},
+            {"QProgressBar", {"progressBar", "prBarCopy"}},
+            {"QTabWidget", {"PageCon", "pConOpt"}},
+            {"QTimer", {"ProgressTimer", "PlayerTimer"}},
+            {"QAction",
+             {"miSelectAll", "miClear", "miCopy", "miOpen", "nPlay", "miErase", "miUseDate", "miTypeAnalyze",
+              "miFolder", "miSearchAgain", "miShow", "miExit"}},
+        };
+        for (const auto& [kind, names] : kinds) {
+            for (const QString& name : names) QTest::newRow(qPrintable(name)) << name << QString(kind);
+        }
+    }
+    void controlsExistWithTheirKinds() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        FormHarness h;
+        QObject* found = h->findChild<QObject*>(name);
+        if (!found) { // menus' actions belong to their menus
+            for (QMenu* menu : {h->lwFilesPopup, h->tgTrayIconPopup}) {
+                if (!found) found = menu->findChild<QObject*>(name);
+            }
+        }
+        QVERIFY2(found, qPrintable(name));
+        QVERIFY2(found->inherits(qPrintable(kind)), qPrintable(name + " is " + found->metaObject()->className()));
+    }
+
+    void startsIdleOnTheSearchPage() {
+        FormHarness h;
+        QCOMPARE(h->windowTitle(), QString("Trovegleaner v1.34c"));
+        QCOMPARE(QCoreApplication::applicationName(), QString("Trovegleaner"));
+        QCOMPARE(h->PageCon->currentWidget(), h->tsSearch);
+        QCOMPARE(h->pConOpt->currentWidget(), h->tsOpt1);
+        QCOMPARE(h->eNewName->text(), QString("<не выбрано>"));
+        QCOMPARE(h->bSearch->text(), QString("Найти"));
+        QVERIFY(!h->ProgressTimer->isActive());
+        QVERIFY(h->cbHideUnknown->isEnabled());
+        QCOMPARE(h->Searching, false);
+        QCOMPARE(h->RenameRow, -1);
+        QCOMPARE(h->SortColumn, -1);
+        QCOMPARE(h->SortAscending, true);
+        QCOMPARE(h->PlayerLengthText, QString("0:00"));
+        QVERIFY(h->AppDataDir.endsWith("/Trovegleaner/"));
+        QVERIFY(QFileInfo(h->AppDataDir).isDir());
+        QCOMPARE(h->ConfigFileName, QDir::currentPath() + "/TG_config.ini");
+        QCOMPARE(h->StartDir, QDir::currentPath());
+    }
+
+    void pagesColumnsAndStatusBar() {
+        FormHarness h;
+        const QStringList pages{"Поиск", "Переименование", "Копирование", "Настройки"};
+        QCOMPARE(h->PageCon->count(), pages.size());
+        for (int i = 0; i < pages.size(); ++i) QCOMPARE(h->PageCon->tabText(i), pages[i]);
+        QCOMPARE(h->PageCon->widget(0), h->tsSearch);
+        QCOMPARE(h->pConOpt->tabText(0), QString("Главные"));
+        QCOMPARE(h->pConOpt->tabText(1), QString("Дополнительные"));
+
+        const QStringList columns{"Имя", "Новое имя", "Путь", "Дата", "Размер", "Атрибуты"};
+        const QList<int> widths{100, 100, 250, 120, 70, 65};
+        QCOMPARE(h->lwFiles->columnCount(), 6);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(h->lwFiles->headerItem()->text(i), columns[i]);
+            QCOMPARE(h->lwFiles->header()->sectionSize(i), widths[i]);
+        }
+        QCOMPARE(h->lwFiles->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(!h->lwFiles->rootIsDecorated());
+
+        const QList<QLabel*> panels = h->sbBottom->findChildren<QLabel*>();
+        QVERIFY(panels.contains(h->sbPanel0) && panels.contains(h->sbPanel1));
+        QCOMPARE(h->sbPanel0->width(), 350);
+        QCOMPARE(h->sbPanel1->width(), 200);
+        QVERIFY(h->sbPanel0->x() < h->sbPanel1->x());
+        QVERIFY(h->sbPanel1->text().isEmpty());
+    }
+
+    void popupMenuOrderAndStates() {
+        FormHarness h;
+        const QList<QAction*> actions = h->lwFilesPopup->actions();
+        const QList<QAction*> expected{h->miSelectAll, h->N1,       h->miClear,   h->miCopy,
+                                       h->miOpen,      h->nPlay,    h->miErase,   h->miUseDate,
+                                       h->miTypeAnalyze, h->N2,     h->miFolder,  h->miSearchAgain};
+        QCOMPARE(actions, expected);
+        QVERIFY(h->N1->isSeparator() && h->N2->isSeparator());
+        for (QAction* a : {h->miSelectAll, h->miFolder, h->miSearchAgain}) QVERIFY(a->isEnabled());
+        for (QAction* a : {h->miClear, h->miCopy, h->miOpen, h->nPlay, h->miErase, h->miUseDate, h->miTypeAnalyze})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+        QVERIFY(!h->miErase->isVisible());
+        QCOMPARE(h->miUseDate->text(), QString("Использовать дату"));
+        QCOMPARE(h->miSearchAgain->text(), QString("Новый поиск"));
+    }
+
+    void searchPageCaptionsAndHints_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("cbPath") << "cbPath" << "" << "путь к кэшу браузера";
+        QTest::newRow("cbExt") << "cbExt" << "" << "фильтр расширений (можно выводить через запятую)";
+        QTest::newRow("cbAutoAnalyze") << "cbAutoAnalyze" << "Автоматически анализировать тип"
+                                       << "Включите, если пользуйтесь FireFox или Opera 9.50 и выше  ";
+        QTest::newRow("cbHideUnknown") << "cbHideUnknown" << "Отсеивать неопределившиеся"
+                                       << "Автоматически удалять неопределившиеся";
+        QTest::newRow("cbSubDirs") << "cbSubDirs" << "Включая подпапки" << "Рекурсивно искать во вложенных папках";
+        QTest::newRow("cbSize") << "cbSize" << "размер файлов больше" << "";
+        QTest::newRow("cbDate") << "cbDate" << "дата позже" << "";
+        QTest::newRow("bFarAway") << "bFarAway" << "давно" << "дата и время Roduzuzuva";
+        QTest::newRow("bNow") << "bNow" << "сейчас" << "Текущие дата и время";
+        QTest::newRow("bSearch") << "bSearch" << "Найти" << "ctrl+F";
+        QTest::newRow("bPathMinus") << "bPathMinus" << "" << "удалить путь";
+        QTest::newRow("bPathPlus") << "bPathPlus" << "" << "добавить путь";
+        QTest::newRow("bExtMinus") << "bExtMinus" << "" << "удалить расширение";
+        QTest::newRow("bExtPlus") << "bExtPlus" << "" << "добавить текущее расширение в список";
+        QTest::newRow("lPath") << "lPath" << "Путь:" << "";
+        QTest::newRow("lExt") << "lExt" << "Расширения:" << "";
+        QTest::newRow("lKbytes") << "lKbytes" << "kb" << "";
+        QTest::newRow("bHelp") << "bHelp" << "О программе" << "ctrl+H";
+    }
+    void searchPageCaptionsAndHints() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        FormHarness h;
+        auto* w = h->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QCOMPARE(w->toolTip(), hint);
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        if (!qobject_cast<QAbstractButton*>(w) || !caption.isEmpty()) QCOMPARE(text, caption);
+    }
+
+    void designedStatesOfTheSearchPage() {
+        FormHarness h;
+        QCOMPARE(h->cbExt->itemText(0), QString("*"));
+        QCOMPARE(h->eSize->text(), QString("100"));
+        QCOMPARE(h->cbPrograms->itemText(0), QString("<по-умолчанию>"));
+        QCOMPARE(h->progressBar->minimum(), 0);
+        QCOMPARE(h->progressBar->maximum(), 10);
+        QCOMPARE(h->ProgressTimer->interval(), 100);
+        QCOMPARE(h->PlayerTimer->interval(), 500);
+        for (QWidget* w : {static_cast<QWidget*>(h->bFarAway), static_cast<QWidget*>(h->bNow),
+                           static_cast<QWidget*>(h->dtpDate), static_cast<QWidget*>(h->dtpTime),
+                           static_cast<QWidget*>(h->eSize), static_cast<QWidget*>(h->lKbytes)})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(h->bErase->isHidden());
+        for (QComboBox* box : {h->cbPath, h->cbExt, h->cbFolders, h->cbPrograms}) QVERIFY(box->isEditable());
+    }
+
+    void dependentControlsFollowTheirCheckBoxes() {
+        FormHarness h;
+        h->cbDate->setChecked(true);
+        for (QWidget* w : {static_cast<QWidget*>(h->bFarAway), static_cast<QWidget*>(h->bNow),
+                           static_cast<QWidget*>(h->dtpDate), static_cast<QWidget*>(h->dtpTime)})
+            QVERIFY(w->isEnabled());
+        h->cbDate->setChecked(false);
+        QVERIFY(!h->dtpDate->isEnabled() && !h->bNow->isEnabled());
+        h->cbSize->setChecked(true);
+        QVERIFY(h->eSize->isEnabled() && h->lKbytes->isEnabled());
+        QTest::mouseClick(h->cbSize, Qt::LeftButton, {}, QPoint(5, h->cbSize->height() / 2));
+        QVERIFY(!h->cbSize->isChecked());
+        QVERIFY(!h->eSize->isEnabled() && !h->lKbytes->isEnabled());
+    }
+
+    void farAwayAndNowSetBothPickers() {
+        FormHarness h;
+        h->cbDate->setChecked(true);
+        h->dtpDate->setDate(QDate(2020, 1, 1));
+        h->dtpTime->setTime(QTime(1, 1, 1));
+        h->bFarAway->click();
+        QCOMPARE(h->dtpDate->date(), QDate(1983, 6, 19));
+        QCOMPARE(h->dtpTime->time(), QTime(23, 59, 59));
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        h->bNow->click();
+        const QDateTime picked(h->dtpDate->date(), h->dtpTime->time());
+        QVERIFY(picked >= before && picked <= QDateTime::currentDateTime().addSecs(1));
+    }
+
+    void progressBarRunsRound() {
+        FormHarness h;
+        QList<int> seen;
+        for (int i = 0; i < 11; ++i) {
+            h->search().ProgressTimerTimer();
+            seen << h->progressBar->value();
+        }
+        QCOMPARE(seen, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}));
+    }
+
+    void resultListFollowsTheWindowSize() {
+        FormHarness h;
+        h->resize(800, 600);
+        h->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.form()));
+        h->resize(900, 700);
+        QTRY_COMPARE(h->lwFiles->geometry().right() + 1, h->centralWidget()->width() - 7);
+        QCOMPARE(h->lwFiles->x(), 8);
+        QCOMPARE(h->lwFiles->y(), 168);
+        QCOMPARE(h->lwFiles->geometry().bottom() + 1, h->centralWidget()->height() - 5);
+        QCOMPARE(h->sbBottom->geometry().top(), h->centralWidget()->geometry().bottom() + 1);
+        QCOMPARE(h->PageCon->geometry(), QRect(8, 8, 569, 161));
+    }
+
+    void activePageIsRestored_data() {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("copy page") << 2 << 2;
+        QTest::newRow("no such page leaves it") << 7 << 1;
+    }
+    void activePageIsRestored() {
+        QFETCH(int, saved);
+        FormHarness h;
+        h->PageCon->setCurrentIndex(2);
+        h->RememberActivePage();
+        QCOMPARE(h->SavedTabIndex, 2);
+        h->SavedTabIndex = saved;
+        h->PageCon->setCurrentIndex(1);
+        h->RestoreActivePage();
+        QTEST(h->PageCon->currentIndex(), "expected");
+    }
+
+    void aboutWindowDisablesTheMainWindowUntilDismissed_data() {
+        QTest::addColumn<bool>("byCloseBox");
+        QTest::newRow("OK") << false;
+        QTest::newRow("close box") << true;
+    }
+    void aboutWindowDisablesTheMainWindowUntilDismissed() {
+        QFETCH(bool, byCloseBox);
+        FormHarness h;
+        h->show();
+        QVERIFY(!h->HelpForm->isVisible());
+        h->bHelp->click();
+        QVERIFY(h->HelpForm->isVisible());
+        QVERIFY(!h->isEnabled());
+        QVERIFY(h->HelpForm->isEnabled());
+        QCOMPARE(h->HelpForm->windowTitle(), QString("О программе"));
+        if (byCloseBox)
+            h->HelpForm->close();
+        else
+            h->HelpForm->bOK->click();
+        QVERIFY(!h->HelpForm->isVisible());
+        QVERIFY(h->isEnabled());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
