@@ -18,6 +18,11 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
     sfd = new TSelectFolderDialog(this);
     search_ = std::make_unique<SearchPage>(*this, scanPump_);
+    search_->stopPlaybackIfPlaying = [this] {
+        if (!IsPlaying()) return false;
+        StopPlayback();
+        return true;
+    };
     connect(bHelp, &QAbstractButton::clicked, this, [this] { ShowAboutWindow(); });
     FormCreate();
     HelpForm = new THelpForm(this);
@@ -84,6 +89,10 @@ void TCacheFindForm::RememberActivePage() { SavedTabIndex = PageCon->currentInde
 void TCacheFindForm::RestoreActivePage() {
     if (SavedTabIndex >= 0 && SavedTabIndex < PageCon->count()) PageCon->setCurrentIndex(SavedTabIndex);
 }
+
+void TCacheFindForm::ShowCurrentRow() {}
+void TCacheFindForm::ApplyRenameEdits() {}
+void TCacheFindForm::AnalyseRowType(int) {}
 
 void TCacheFindForm::bSearchClick() { search_->bSearchClick(); }
 void TCacheFindForm::SetSearchRunning(bool running) { search_->SetSearchRunning(running); }

@@ -2,6 +2,7 @@
 
 #include "core/EventPump.h"
 #include "core/SharedState.h"
+#include "player/PlaybackControl.h"
 #include "ui/MainWindowUi.h"
 
 #include <QMainWindow>
@@ -30,6 +31,14 @@ public:
     void bSearchClick();
     void SetSearchRunning(bool running);
 
+    // Operations the subsystems call on each other.
+    void ShowCurrentRow();
+    void ApplyRenameEdits();
+    void AnalyseRowType(int row);
+    bool IsPlaying() const { return playback_->IsPlaying(); }
+    void StopPlayback() { playback_->StopPlayback(); }
+    void PlayCurrent() { playback_->PlayCurrent(); }
+
     SearchPage& search() { return *search_; }
     EventPump& scanPump() { return scanPump_; }
     THelpForm* HelpForm = nullptr;
@@ -40,5 +49,6 @@ protected:
 
 private:
     EventPump scanPump_;
+    std::unique_ptr<PlaybackControl> playback_ = std::make_unique<SilentPlayback>();
     std::unique_ptr<SearchPage> search_;
 };
