@@ -6,6 +6,7 @@
 #include "core/ResultRow.h"
 #include "desktop/SelectFolderDialog.h"
 #include "search/SearchPage.h"
+#include "search/TypeAnalysis.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -412,7 +413,7 @@ private slots:
         h->cbExt->setEditText("*");
         h->cbAutoAnalyze->setChecked(true);
         h->cbHideUnknown->setChecked(false);
-        h->search().analyseRow = [&](int row) {
+        h->search().analyseRow = [&](int row, ReadFailures&) {
             if (row == 1) throw std::runtime_error("I/O error 5");
             h->lwFiles->topLevelItem(row)->setText(kLast, "MP3");
         };
@@ -436,7 +437,7 @@ private slots:
         h->cbExt->setEditText("*");
         h->cbAutoAnalyze->setChecked(true);
         h->cbHideUnknown->setChecked(true);
-        h->search().analyseRow = [&](int row) {
+        h->search().analyseRow = [&](int row, ReadFailures&) {
             auto* item = h->lwFiles->topLevelItem(row);
             QCOMPARE(item->text(kLast), QString()); // the type cell starts empty
             if (item->text(0) == "keep") item->setText(kLast, "FLV");

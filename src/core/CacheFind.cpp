@@ -1,9 +1,14 @@
 #include "core/CacheFind.h"
 
 #include "config/AppPaths.h"
+#include "config/StandardCachePaths.h"
 #include "desktop/HelpForm.h"
 #include "desktop/SelectFolderDialog.h"
+#include "fileops/FileOperations.h"
+#include "rename/RenamePage.h"
+#include "search/ResultList.h"
 #include "search/SearchPage.h"
+#include "search/TypeAnalysis.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,12 +23,18 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
     sfd = new TSelectFolderDialog(this);
     search_ = std::make_unique<SearchPage>(*this, scanPump_);
+    fileOps_ = std::make_unique<FileOperations>(*this);
+    resultList_ = std::make_unique<ResultList>(*this);
+    rename_ = std::make_unique<RenamePage>(*this);
+    analysis_ = std::make_unique<TypeAnalysis>(*this, scanPump_);
+    search_->analyseRow = [this](int row, ReadFailures& failures) { analysis_->AnalyseRowType(row, failures); };
     search_->stopPlaybackIfPlaying = [this] {
         if (!IsPlaying()) return false;
         StopPlayback();
         return true;
     };
     connect(bHelp, &QAbstractButton::clicked, this, [this] { ShowAboutWindow(); });
+    connect(bStandartPaths, &QAbstractButton::clicked, this, [this] { bStandartPathsClick(this, cbPath); });
     FormCreate();
     HelpForm = new THelpForm(this);
 }
@@ -52,6 +63,7 @@ void TCacheFindForm::FormCreate() {
     QApplication::setApplicationName(QStringLiteral("Trovegleaner"));
     setWindowTitle(QStringLiteral("Trovegleaner v1.34c"));
     PageCon->setCurrentWidget(tsSearch);
+    fileOps_->RebuildCopyToMenu();
     SortColumn = -1;
     SortAscending = true;
     pConOpt->setCurrentWidget(tsOpt1);
@@ -90,9 +102,14 @@ void TCacheFindForm::RestoreActivePage() {
     if (SavedTabIndex >= 0 && SavedTabIndex < PageCon->count()) PageCon->setCurrentIndex(SavedTabIndex);
 }
 
-void TCacheFindForm::ShowCurrentRow() {}
-void TCacheFindForm::ApplyRenameEdits() {}
-void TCacheFindForm::AnalyseRowType(int) {}
+void TCacheFindForm::ShowCurrentRow() { rename_->ShowCurrentRow(); }
+void TCacheFindForm::ApplyRenameEdits() { rename_->ApplyRenameEdits(); }
+
+void TCacheFindForm::AnalyseRowType(int row) {
+    ReadFailures failures;
+    analysis_->AnalyseRowType(row, failures);
+    failures.report(*this);
+}
 
 void TCacheFindForm::bSearchClick() { search_->bSearchClick(); }
 void TCacheFindForm::SetSearchRunning(bool running) { search_->SetSearchRunning(running); }

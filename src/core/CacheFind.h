@@ -8,7 +8,11 @@
 #include <QMainWindow>
 #include <memory>
 
+class RenamePage;
+class ResultList;
+class FileOperations;
 class SearchPage;
+class TypeAnalysis;
 class THelpForm;
 class TSelectFolderDialog;
 
@@ -40,6 +44,10 @@ public:
     void PlayCurrent() { playback_->PlayCurrent(); }
 
     SearchPage& search() { return *search_; }
+    FileOperations& fileOps() { return *fileOps_; }
+    ResultList& resultList() { return *resultList_; }
+    RenamePage& rename() { return *rename_; }
+    TypeAnalysis& analysis() { return *analysis_; }
     EventPump& scanPump() { return scanPump_; }
     THelpForm* HelpForm = nullptr;
     TSelectFolderDialog* sfd = nullptr;
@@ -51,4 +59,8 @@ private:
     EventPump scanPump_;
     std::unique_ptr<PlaybackControl> playback_ = std::make_unique<SilentPlayback>();
     std::unique_ptr<SearchPage> search_;
+    std::unique_ptr<FileOperations> fileOps_;
+    std::unique_ptr<ResultList> resultList_;
+    std::unique_ptr<RenamePage> rename_;
+    std::unique_ptr<TypeAnalysis> analysis_;
 };

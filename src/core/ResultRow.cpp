@@ -20,12 +20,20 @@ QTreeWidgetItem* Make(const QString& caption, const QStringList& cells) {
 } // namespace ResultRow
 
 int SelectedRowIndex(const QTreeWidget* list) {
-    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
     int first = -1;
-    for (const QModelIndex& index : rows) {
-        if (first < 0 || index.row() < first) first = index.row();
+    for (const QItemSelectionRange& range : list->selectionModel()->selection()) {
+        if (range.isValid() && !range.parent().isValid() && (first < 0 || range.top() < first)) first = range.top();
     }
     return first;
+}
+
+std::vector<bool> SelectedRowFlags(const QTreeWidget* list) {
+    std::vector<bool> flags(list->topLevelItemCount(), false);
+    for (const QItemSelectionRange& range : list->selectionModel()->selection()) {
+        if (!range.isValid() || range.parent().isValid()) continue;
+        for (int row = range.top(); row <= range.bottom() && row < int(flags.size()); ++row) flags[row] = true;
+    }
+    return flags;
 }
 
 void SetNewNameCell(QTreeWidgetItem* row, const QString& name) {

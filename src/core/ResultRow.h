@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class Id3v1Tag;
 class QTreeWidget;
@@ -13,7 +14,7 @@ constexpr int kCaption = 0;
 enum Cell { NewName = 0, Folder = 1, Date = 2, Size = 3, AttributesOrType = 4 };
 constexpr int kCellCount = 5;
 
-inline int ColumnOf(Cell cell) { return int(cell) + 1; }
+constexpr int ColumnOf(Cell cell) { return int(cell) + 1; }
 QString CellText(const QTreeWidgetItem* row, Cell cell);
 void SetCell(QTreeWidgetItem* row, Cell cell, const QString& text);
 QTreeWidgetItem* Make(const QString& caption, const QStringList& cells);
@@ -21,6 +22,8 @@ QTreeWidgetItem* Make(const QString& caption, const QStringList& cells);
 
 // Position of the first selected row from the top, or -1.
 int SelectedRowIndex(const QTreeWidget* list);
+// Whether each row is selected, read from the selection's ranges (linear, however scattered it is).
+std::vector<bool> SelectedRowFlags(const QTreeWidget* list);
 
 // Cell 0 takes the name, or stays empty when the name is the file's own name (exact comparison).
 void SetNewNameCell(QTreeWidgetItem* row, const QString& name);

@@ -94,7 +94,7 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
             addRow(root, relativeFolder, name, st.size, st.modifiedSecs, st.readOnly);
             if (t_.state.AnalyseDuringScan) {
                 const int last = t_.list->topLevelItemCount() - 1;
-                if (t_.analyseRow) t_.analyseRow(last);
+                if (t_.analyseRow) t_.analyseRow(last, t_.failures);
                 QTreeWidgetItem* row = t_.list->topLevelItem(last);
                 if (t_.hideUnknown->isChecked() && row &&
                     ResultRow::CellText(row, ResultRow::AttributesOrType).isEmpty()) {

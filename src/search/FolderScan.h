@@ -5,6 +5,7 @@
 #include <vector>
 
 class EventPump;
+struct ReadFailures;
 class QCheckBox;
 class QLabel;
 class QTreeWidget;
@@ -31,7 +32,8 @@ public:
         SharedState& state;
         EventPump& pump;
         // Recognises the type of the row at this index (set while types are analysed during the scan).
-        std::function<void(int row)> analyseRow;
+        std::function<void(int row, ReadFailures& failures)> analyseRow;
+        ReadFailures& failures;
     };
     explicit FolderScan(Targets targets);
 

@@ -8,6 +8,7 @@
 #include "core/ResultRow.h"
 #include "desktop/SelectFolderDialog.h"
 #include "search/FolderScan.h"
+#include "search/TypeAnalysis.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,7 +120,8 @@ void SearchPage::bSearchClick() {
     if (!f_.cbExt->currentText().isEmpty()) HistoryPush(f_.cbExt->currentText(), 0, f_.cbExt);
     f_.AnalyseDuringScan = f_.cbAutoAnalyze->isChecked();
 
-    FolderScan scan({f_.lwFiles, f_.sbPanel0, f_.cbHideUnknown, f_, pump_, analyseRow});
+    ReadFailures failures;
+    FolderScan scan({f_.lwFiles, f_.sbPanel0, f_.cbHideUnknown, f_, pump_, analyseRow, failures});
     try {
         scan.run(criteria, [this] {
             SetSearchRunning(false);
@@ -130,7 +132,9 @@ void SearchPage::bSearchClick() {
         // The rows found so far stay; the controls return to idle, since nothing runs any more.
         SetSearchRunning(false);
         MessageBox::showError(&f_, QString::fromLocal8Bit(error.what()));
+        return;
     }
+    failures.report(f_);
 }
 
 void SearchPage::ProgressTimerTimer() {

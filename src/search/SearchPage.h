@@ -4,6 +4,7 @@
 #include <functional>
 
 class EventPump;
+struct ReadFailures;
 class TCacheFindForm;
 
 // The search page: criteria, the search button that starts and stops the scan, the history buttons of
@@ -27,7 +28,7 @@ public:
     void bExtPlusClick();
 
     // Called by the search with each new row while types are analysed; set by the analysis subsystem.
-    std::function<void(int row)> analyseRow;
+    std::function<void(int row, ReadFailures& failures)> analyseRow;
     // Stops the preview player when a search starts while it plays; set by the player subsystem.
     std::function<bool()> stopPlaybackIfPlaying;
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+class TCacheFindForm;
+
+// The rename page: follows the first selected row of the result list and edits that row's new name
+// in a name box and an extension box, which are written into the row they were loaded from.
+class RenamePage final : public QObject {
+public:
+    explicit RenamePage(TCacheFindForm& form);
+
+    struct Located {
+        bool found;
+        int index;
+        int count;
+    };
+    Located LocateCurrentRow();
+    void ShowCurrentRow();
+    void ApplyRenameEdits();
+
+    void bNextClick();
+    void bPrevClick();
+    void bCurNewClick();
+    void bOldNameClick();
+    void bClearNameClick();
+    void bCopyNameClick();
+    void bClearTempNameClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void step(bool forward);
+
+    TCacheFindForm& f_;
+};

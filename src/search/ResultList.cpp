@@ -1,0 +1,115 @@
+#include "search/ResultList.h"
+
+#include "core/CacheFind.h"
+#include "core/ResultRow.h"
+#include "search/RowOrder.h"
+
+#include <QAction>
+#include <algorithm>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+ResultList::ResultList(TCacheFindForm& form) : f_(form) {
+    connect(f_.lwFiles->header(), &QHeaderView::sectionClicked, this, [this](int c) { lwFilesColumnClick(c); });
+    connect(f_.lwFiles, &QTreeWidget::itemSelectionChanged, this, [this] { lwFilesSelectItem(); });
+    connect(f_.lwFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        f_.lwFilesPopup->popup(f_.lwFiles->viewport()->mapToGlobal(at));
+    });
+    connect(f_.miSelectAll, &QAction::triggered, this, [this] { miSelectAllClick(); });
+    connect(f_.bClear, &QAbstractButton::clicked, this, [this] { bClearClick(); });
+    connect(f_.miClear, &QAction::triggered, this, [this] { miClearClick(); });
+}
+
+void ResultList::lwFilesColumnClick(int column) {
+    f_.SortAscending = column == f_.SortColumn ? !f_.SortAscending : true;
+    f_.SortColumn = column;
+    f_.RenameRow = -1;
+    QTreeWidget* list = f_.lwFiles;
+    const int count = list->topLevelItemCount();
+    if (count < 2) return;
+
+    QStringList keys;
+    keys.reserve(count);
+    for (int i = 0; i < count; ++i) keys << list->topLevelItem(i)->text(column);
+    const std::vector<bool> selected = SelectedRowFlags(list);
+    const RowOrder sorted = SortRowsByKey(keys, f_.SortAscending);
+    QTreeWidgetItem* const current = list->currentItem();
+    const int currentIndex = current ? list->indexOfTopLevelItem(current) : -1;
+
+    list->setUpdatesEnabled(false);
+    const QSignalBlocker quiet(list);
+    QList<QTreeWidgetItem*> rows = list->invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> reordered;
+    reordered.reserve(count);
+    for (int oldIndex : sorted.order) reordered << rows[oldIndex];
+    list->addTopLevelItems(reordered);
+
+    // A row moved up was taken out and put back: it is neither selected nor focused any more.
+    QItemSelection keep;
+    for (int k = 0; k < count; ++k) {
+        const int oldIndex = sorted.order[k];
+        if (selected[oldIndex] && !sorted.movedUp[oldIndex]) {
+            const QModelIndex index = list->model()->index(k, 0);
+            keep.select(index, index);
+        }
+    }
+    QItemSelectionModel* selection = list->selectionModel();
+    if (currentIndex >= 0 && !sorted.movedUp[currentIndex]) {
+        const auto at = std::find(sorted.order.begin(), sorted.order.end(), currentIndex);
+        selection->setCurrentIndex(list->model()->index(int(at - sorted.order.begin()), 0),
+                                   QItemSelectionModel::NoUpdate);
+    }
+    selection->select(keep, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->setUpdatesEnabled(true);
+    lwFilesSelectItem();
+}
+
+void ResultList::lwFilesSelectItem() {
+    f_.ShowCurrentRow();
+    const std::vector<bool> flags = SelectedRowFlags(f_.lwFiles);
+    const auto selected = std::count(flags.begin(), flags.end(), true);
+    f_.sbPanel0->setText(QStringLiteral("Выделено ") + QString::number(selected) + QStringLiteral(" из ") +
+                         QString::number(f_.lwFiles->topLevelItemCount()) + QStringLiteral(" файлов"));
+}
+
+void ResultList::miSelectAllClick() { f_.lwFiles->selectAll(); }
+
+void ResultList::bClearClick() {
+    f_.RenameRow = -1;
+    QTreeWidget* list = f_.lwFiles;
+    // Rows are taken out in one go and the kept ones put back, so removing many rows stays linear.
+    const std::vector<bool> selected = SelectedRowFlags(list);
+    if (std::find(selected.begin(), selected.end(), true) == selected.end()) return;
+    list->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker quiet(list);
+        const QList<QTreeWidgetItem*> rows = list->invisibleRootItem()->takeChildren();
+        QList<QTreeWidgetItem*> kept;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            if (selected[i])
+                delete rows[i];
+            else
+                kept << rows[i];
+        }
+        list->addTopLevelItems(kept);
+        list->selectionModel()->clearSelection();
+    }
+    list->setUpdatesEnabled(true);
+    lwFilesSelectItem();
+}
+
+void ResultList::miClearClick() {
+    f_.RememberActivePage();
+    f_.bClear->click();
+    f_.RestoreActivePage();
+}
+
+void ResultList::EnablePopupItems(bool anySelected) {
+    for (QAction* item : {f_.N1, f_.miClear, f_.miCopy, f_.miOpen, f_.nPlay, f_.miErase, f_.miUseDate,
+                          f_.miTypeAnalyze}) {
+        item->setEnabled(anySelected);
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The outcome of sorting rows by a text key the way neighbour-swapping passes would: the stable order of
+// the keys, and for every row whether it was ever moved up past a neighbour on the way (such a row is
+// taken out and put back, and loses its selection). A row is moved up exactly when some row before it
+// must come after it, so both are found in O(n log n) without running the passes.
+struct RowOrder {
+    std::vector<int> order;    // order[k] = the old index of the row that ends at position k
+    std::vector<bool> movedUp; // by old index
+};
+
+// Keys compare as text, character by character, case-sensitive; a prefix sorts first.
+RowOrder SortRowsByKey(const QStringList& keys, bool ascending);
