@@ -359,12 +359,10 @@ private slots:
         QCOMPARE(h->PageCon->currentWidget(), h->tsCopy);
         QCOMPARE(h->lwFiles->topLevelItemCount(), 2);
 
-        h->miUseDate->setEnabled(true);
-        h->miUseDate->trigger(); // nothing selected: nothing happens
+        h->search().miUseDateClick(); // nothing selected: nothing happens
         QVERIFY(!h->cbDate->isChecked());
 
         h->lwFiles->topLevelItem(h.captions().indexOf("newer"))->setSelected(true);
-        h->miUseDate->setEnabled(true);
         h->miUseDate->trigger();
         QVERIFY(h->cbDate->isChecked());
         QVERIFY(h->dtpDate->isEnabled());

@@ -42,6 +42,7 @@ public:
     bool IsPlaying() const { return playback_->IsPlaying(); }
     void StopPlayback() { playback_->StopPlayback(); }
     void PlayCurrent() { playback_->PlayCurrent(); }
+    void setPlayback(std::unique_ptr<PlaybackControl> playback) { playback_ = std::move(playback); }
 
     SearchPage& search() { return *search_; }
     FileOperations& fileOps() { return *fileOps_; }

@@ -21,6 +21,7 @@ ResultList::ResultList(TCacheFindForm& form) : f_(form) {
     connect(f_.miSelectAll, &QAction::triggered, this, [this] { miSelectAllClick(); });
     connect(f_.bClear, &QAbstractButton::clicked, this, [this] { bClearClick(); });
     connect(f_.miClear, &QAction::triggered, this, [this] { miClearClick(); });
+    EnablePopupItems(false);
 }
 
 void ResultList::lwFilesColumnClick(int column) {
@@ -49,9 +50,13 @@ void ResultList::lwFilesColumnClick(int column) {
 
     // A row moved up was taken out and put back: it is neither selected nor focused any more.
     QItemSelection keep;
+    bool selectionLost = false;
     for (int k = 0; k < count; ++k) {
         const int oldIndex = sorted.order[k];
-        if (selected[oldIndex] && !sorted.movedUp[oldIndex]) {
+        if (!selected[oldIndex]) continue;
+        if (sorted.movedUp[oldIndex]) {
+            selectionLost = true;
+        } else {
             const QModelIndex index = list->model()->index(k, 0);
             keep.select(index, index);
         }
@@ -64,7 +69,8 @@ void ResultList::lwFilesColumnClick(int column) {
     }
     selection->select(keep, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list->setUpdatesEnabled(true);
-    lwFilesSelectItem();
+    // Rows that only slid down changed no selection; the page stays without a row until the next change.
+    if (selectionLost) lwFilesSelectItem();
 }
 
 void ResultList::lwFilesSelectItem() {

@@ -1,0 +1,213 @@
+#include "FormHarness.h"
+#include "TestTree.h"
+#include "base/FileHead.h"
+#include "core/MessageBox.h"
+#include "core/ResultRow.h"
+#include "search/TypeAnalysis.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+constexpr int kNewName = 1, kType = 5;
+
+// One small file per signature and the awkward cases around them.
+void MakeSignatureFiles(TestTree& tree) {
+    tree.file("x", "FWS\x09rest");
+    tree.file("movie.tmp", "FLVdata");
+    tree.file("clip.flv", "FLV\x01");
+    tree.file("song", Mp3Bytes("Artist", "Title")); // starts with a frame header
+    tree.file("id3tagged", QByteArray("ID3\x03\x00", 5) + Mp3Bytes("A", "B/C"));
+    tree.file("untagged.bin", QByteArray("id3") + QByteArray(20, '\0'));
+    tree.file("prog", QByteArray("MZ", 2));
+    tree.file("asf", QByteArray("0&\xB2\x75", 4));
+    tree.file("one", "F");
+    tree.file("empty", "");
+    tree.file("flx", "FLX");
+    tree.file("lower", "cws!");
+}
+int Row(FormHarness& h, const QString& caption) { return h.captions().indexOf(caption); }
+} // namespace
+
+class TypeAnalysisTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { MessageBox::clearShown(); }
+
+    void recognisesHeads_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("flv") << QByteArray("FLV") << "FLV";
+        QTest::newRow("flv any case") << QByteArray("fLv") << "FLV";
+        QTest::newRow("id3") << QByteArray("ID3") << "MP3";
+        QTest::newRow("frame sync") << QByteArray("\xFF\xFB\x90", 3) << "MP3";
+        QTest::newRow("frame sync with crc") << QByteArray("\xFF\xFA", 2) << "MP3";
+        QTest::newRow("compressed flash") << QByteArray("CWS") << "SWF";
+        QTest::newRow("flash") << QByteArray("FWS") << "SWF";
+        QTest::newRow("exe two bytes") << QByteArray("MZ") << "EXE";
+        QTest::newRow("exe lower") << QByteArray("mz\0", 3) << "EXE";
+        QTest::newRow("asf") << QByteArray("0&\xB2", 3) << "WMV";
+        QTest::newRow("whole head needed") << QByteArray("FLX") << "";
+        QTest::newRow("two of three") << QByteArray("FL") << "";
+        QTest::newRow("one byte") << QByteArray("M") << "";
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("only ascii folded") << QByteArray("\xDF\xDB", 2) << "";
+    }
+    void recognisesHeads() {
+        QFETCH(QByteArray, head);
+        QTEST(RecogniseType(head), "type");
+    }
+
+    void readsAtMostTheHead() {
+        TestTree tree;
+        const QString path = tree.file("big", QByteArray(100000, 'z'));
+        QCOMPARE(ReadFileHead(path, 3), QByteArray("zzz"));
+        QCOMPARE(ReadFileHead(tree.file("two", "ab"), 3), QByteArray("ab"));
+        QCOMPARE(ReadFileHead(tree.root() + "missing", 3), QByteArray());
+        QVERIFY_THROWS_EXCEPTION(FileReadError, ReadFileHead(tree.folder("folder"), 3));
+    }
+
+    void analysisDuringTheSearch() {
+        TestTree tree;
+        MakeSignatureFiles(tree);
+        FormHarness h;
+        h.setPath(tree.root());
+        h->cbAutoAnalyze->setChecked(true);
+        h->cbHideUnknown->setChecked(false);
+        h.search();
+        QCOMPARE(h->lwFiles->headerItem()->text(kType), QString("Тип"));
+        const QMap<QString, QPair<QString, QString>> expected = {
+            {"x", {"SWF", "x.swf"}},
+            {"movie.tmp", {"FLV", "movie.flv"}},
+            {"clip.flv", {"FLV", ""}},
+            {"song", {"MP3", "Artist - Title.mp3"}},
+            {"id3tagged", {"MP3", "A - B_C.mp3"}},
+            {"untagged.bin", {"MP3", "untagged.mp3"}},
+            {"prog", {"EXE", "prog.exe"}},
+            {"asf", {"WMV", "asf.wmv"}},
+            {"one", {"", ""}},
+            {"empty", {"", ""}},
+            {"flx", {"", ""}},
+            {"lower", {"SWF", "lower.swf"}},
+        };
+        QCOMPARE(h->lwFiles->topLevelItemCount(), expected.size());
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            const int row = Row(h, it.key());
+            QVERIFY2(row >= 0, qPrintable(it.key()));
+            QCOMPARE(h.column(kType)[row], it.value().first);
+            QCOMPARE(h.column(kNewName)[row], it.value().second);
+        }
+        QCOMPARE(h.status(), QString("Всего было найдено 12 файлов"));
+
+        // With the unrecognised ones dropped, only recognised files remain.
+        h->cbHideUnknown->setChecked(true);
+        h.search();
+        QCOMPARE(h->lwFiles->topLevelItemCount(), 9);
+        QVERIFY(!h.column(kType).contains(QString()));
+        QCOMPARE(h.status(), QString("Всего было найдено 9 файлов"));
+    }
+
+    void analysisOfTheSelection() {
+        TestTree tree;
+        for (int i = 0; i < 10; ++i) tree.file(QString("f%1").arg(i), i < 2 ? "FLV" : "data");
+        FormHarness h;
+        h.setPath(tree.root());
+        h->cbExt->setEditText("*");
+        h.search();
+        QCOMPARE(h->lwFiles->headerItem()->text(kType), QString("Атрибуты"));
+        // Select f0, f1 (recognisable) and f5 (not).
+        for (const char* name : {"f0", "f1", "f5"}) h->lwFiles->topLevelItem(Row(h, name))->setSelected(true);
+        h->lwFiles->topLevelItem(Row(h, "f1"))->setText(kNewName, "keep.me");
+
+        h->cbHideUnknown->setChecked(false);
+        h->miTypeAnalyze->trigger();
+        QCOMPARE(h->lwFiles->headerItem()->text(kType), QString("Тип"));
+        QCOMPARE(h->lwFiles->topLevelItemCount(), 10);
+        QCOMPARE(h.column(kType).count("FLV"), 2);
+        QCOMPARE(h.column(kNewName)[Row(h, "f0")], QString("f0.flv"));
+        QCOMPARE(h.column(kNewName)[Row(h, "f1")], QString("keep.me")); // a new name is never replaced
+
+        h->cbHideUnknown->setChecked(true);
+        h->miTypeAnalyze->trigger();
+        QCOMPARE(Sorted(h.captions()), (QStringList{"f0", "f1"}));
+        QCOMPARE(h->RenameRow, -1);
+    }
+
+    void analysisWithNothingSelectedOnlySwitchesTheCaption() {
+        TestTree tree;
+        tree.file("a", "FLV");
+        FormHarness h;
+        h.setPath(tree.root());
+        h->cbExt->setEditText("*");
+        h->cbHideUnknown->setChecked(true);
+        h.search();
+        h->analysis().miTypeAnalyzeClick();
+        QCOMPARE(h->lwFiles->headerItem()->text(kType), QString("Тип"));
+        QCOMPARE(h->lwFiles->topLevelItemCount(), 1);
+        QCOMPARE(h.column(kType), QStringList{""});
+    }
+
+    void unreadableFileDoesNotEndTheWork() {
+        TestTree tree;
+        tree.file("a", "FLV");
+        tree.file("b", "FLV");
+        tree.file("c", "FLV");
+        FormHarness h;
+        h.setPath(tree.root());
+        h->cbExt->setEditText("*");
+        h.search();
+        // A folder now stands where a listed file was: it exists but cannot be read as a file.
+        QFile::remove(tree.root() + "b");
+        tree.folder("b");
+        h->cbHideUnknown->setChecked(false);
+        h->miSelectAll->trigger();
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        h->miTypeAnalyze->trigger();
+        QCOMPARE(h.column(kType)[Row(h, "a")], QString("FLV"));
+        QCOMPARE(h.column(kType)[Row(h, "b")], QString());
+        QCOMPARE(h.column(kType)[Row(h, "c")], QString("FLV"));
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY(MessageBox::shown()[0].text.contains(tree.root() + "b"));
+        QCOMPARE(MessageBox::shown()[0].title, QString("Trovegleaner"));
+    }
+
+    void vanishedFileIsUnrecognisedSilently() {
+        TestTree tree;
+        tree.file("gone", "FLV");
+        FormHarness h;
+        h.setPath(tree.root());
+        h->cbExt->setEditText("*");
+        h.search();
+        QFile::remove(tree.root() + "gone");
+        h->cbHideUnknown->setChecked(false);
+        h->miSelectAll->trigger();
+        h->miTypeAnalyze->trigger();
+        QCOMPARE(h.column(kType), QStringList{""});
+        QCOMPARE(MessageBox::shown().size(), 0);
+    }
+
+    void autoAnalyzeTakesEveryFile() {
+        FormHarness h;
+        h->cbExt->setEditText("mp3,wma,aac,ogg");
+        h->cbAutoAnalyze->setChecked(true);
+        QCOMPARE(h->cbExt->currentText(), QString("*"));
+        QVERIFY(!h->cbExt->isEnabled() && !h->bExtPlus->isEnabled() && !h->bExtMinus->isEnabled());
+        h->cbAutoAnalyze->setChecked(false);
+        QCOMPARE(h->cbExt->currentText(), QString("*"));
+        QVERIFY(h->cbExt->isEnabled() && h->bExtPlus->isEnabled() && h->bExtMinus->isEnabled());
+    }
+
+private:
+    static QStringList Sorted(QStringList l) {
+        l.sort();
+        return l;
+    }
+};
+
+QTEST_MAIN(TypeAnalysisTest)
+#include "tst_type_analysis.moc"
