@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QTest>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -174,6 +175,26 @@ private slots:
         QCOMPARE(MessageBox::shown().size(), 1);
         QVERIFY(MessageBox::shown()[0].text.contains(tree.root() + "b"));
         QCOMPARE(MessageBox::shown()[0].title, QString("Trovegleaner"));
+    }
+
+    void unreadableFileDoesNotEndTheSearch() {
+        TestTree tree;
+        tree.file("a", "FLV");
+        tree.socketFile("s");
+        tree.file("z", "FLV");
+        FormHarness h;
+        h.setPath(tree.root());
+        h->cbAutoAnalyze->setChecked(true);
+        h->cbHideUnknown->setChecked(false);
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        h.search();
+        QCOMPARE(Sorted(h.captions()), (QStringList{"a", "s", "z"}));
+        QCOMPARE(h.column(kType)[Row(h, "s")], QString());
+        QCOMPARE(h.column(kType).count("FLV"), 2);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY(MessageBox::shown()[0].text.contains(tree.root() + "s"));
+        QCOMPARE(h.status(), QString("Всего было найдено 3 файлов"));
+        QCOMPARE(h->bSearch->text(), QString("Найти"));
     }
 
     void vanishedFileIsUnrecognisedSilently() {

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <filesystem>
+#include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 TestTree::TestTree() { dir_.setAutoRemove(false); }
@@ -58,6 +61,17 @@ void TestTree::setModified(const QString& relativePath, const QDateTime& moment)
 void TestTree::symlink(const QString& target, const QString& relativeLink) {
     const QByteArray link = QFile::encodeName(root() + relativeLink);
     if (::symlink(QFile::encodeName(target).constData(), link.constData()) != 0) qFatal("cannot link");
+}
+
+void TestTree::socketFile(const QString& relativePath) {
+    const QByteArray path = QFile::encodeName(root() + relativePath);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path)) qFatal("socket path too long");
+    memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) qFatal("cannot bind socket");
+    ::close(fd); // the socket file stays
 }
 
 QByteArray Mp3Bytes(const QByteArray& artist, const QByteArray& title) {

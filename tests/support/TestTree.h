@@ -21,6 +21,8 @@ public:
     QString folder(const QString& relativePath);
     void setModified(const QString& relativePath, const QDateTime& moment);
     void symlink(const QString& target, const QString& relativeLink);
+    // A local socket: it is listed like a file but no program can open it for reading.
+    void socketFile(const QString& relativePath);
 
 private:
     QTemporaryDir dir_;
