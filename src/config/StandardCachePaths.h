@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QWidget;
+
+// The cache folders of the usual browsers for the current user, below the user's cache folder (the XDG
+// cache home, ~/.cache by default), in the order they are tried:
+//   Google Chrome, Chromium, Mozilla Firefox (the folder that holds the caches of all its profiles),
+//   Opera, then the other Chromium-based browsers (Brave, Vivaldi, Microsoft Edge, Yandex Browser and
+//   the beta and development channels of Chrome, Edge and Opera).
+// For a Chromium-based browser the candidate is the default profile's cache folder, or its Cache_Data
+// sub-folder where the entries live in newer versions. Only existing folders are returned, and every
+// one is an absolute path.
+QStringList StandardCacheFolders();
+
+// The user's cache folder: the XDG cache home when it is an absolute path, ~/.cache otherwise; empty
+// when neither is known.
+QString UserCacheFolder();
+
+// Puts every standard cache folder at the top of the path history (no pinned entries); the last one
+// tried ends up first and shown.
+void AddStandardPaths(QComboBox* cbPath);
+
+// The button "Стандартные пути": adds them and tells how many were new to the history.
+void bStandartPathsClick(QWidget* parent, QComboBox* cbPath);

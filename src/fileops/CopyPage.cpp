@@ -1,0 +1,163 @@
+#include "fileops/CopyPage.h"
+
+#include "base/FileNames.h"
+#include "core/CacheFind.h"
+#include "core/HistoryList.h"
+#include "core/MessageBox.h"
+#include "core/ResultRow.h"
+#include "desktop/SelectFolderDialog.h"
+#include "fileops/ShellFileOps.h"
+#include "fileops/TagFromName.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+struct CopyJob {
+    QString source;
+    QString name;
+};
+
+// A name for a file inside the destination folder, never a way out of it.
+bool IsPlainFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && name != QStringLiteral(".") && name != QStringLiteral("..");
+}
+
+void Advance(QProgressBar* bar) {
+    bar->setValue(bar->value() + 1);
+    bar->repaint();
+}
+} // namespace
+
+CopyPage::CopyPage(TCacheFindForm& form) : f_(form) {
+    connect(f_.bCopy, &QAbstractButton::clicked, this, [this] { bCopyClick(); });
+    connect(f_.bPlus, &QAbstractButton::clicked, this, [this] { bPlusClick(); });
+    connect(f_.bMinus, &QAbstractButton::clicked, this, [this] { bMinusClick(); });
+    f_.cbFolders->lineEdit()->installEventFilter(this);
+}
+
+bool CopyPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            bCopyClick();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CopyPage::bCopyClick() {
+    const QString folder = f_.cbFolders->currentText();
+    if (folder.isEmpty()) {
+        MessageBox::show(&f_, QStringLiteral("Введите путь для копирования!"), QStringLiteral("Ошибка!"));
+        return;
+    }
+    f_.prBarCopy->setValue(0);
+    const int selected = int(f_.lwFiles->selectedItems().size());
+    // The destination is checked, and perhaps created, before the selection is looked at.
+    if (!EnsureFolder(&f_, folder)) return;
+    if (selected == 0) {
+        MessageBox::show(&f_, QStringLiteral("Ничего не выделено!"), QStringLiteral("Ошибка"));
+        return;
+    }
+    f_.ApplyRenameEdits();
+    f_.RenameRow = -1;
+    f_.prBarCopy->setMaximum(selected);
+    CopiedCount = 0;
+
+    QList<CopyJob> jobs;
+    for (int i = 0; i < f_.lwFiles->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = f_.lwFiles->topLevelItem(i);
+        if (!row->isSelected()) continue;
+        const QString caption = row->text(ResultRow::kCaption);
+        const QString newName = ResultRow::CellText(row, ResultRow::NewName);
+        jobs.append({f_.SearchRoot + ResultRow::CellText(row, ResultRow::Folder) + caption,
+                     newName.isEmpty() ? caption : newName});
+    }
+
+    const QString targetDir = WithTrailingBackslash(folder);
+    bool aborted = false;
+    for (const CopyJob& job : jobs) {
+        const QString target = targetDir + job.name;
+        bool copied = false;
+        if (IsPlainFileName(job.name)) {
+            copied = ShellCopyFile(&f_, job.source, target, true);
+        } else {
+            MessageBox::showError(&f_, QStringLiteral("Недопустимое имя файла: \"") + job.name + u'"');
+        }
+        if (!copied && f_.optBreakCopy->isChecked()) {
+            MessageBox::show(&f_, QStringLiteral("Копирование прервано"), QStringLiteral("Ошибка!"));
+            aborted = true;
+            break;
+        }
+        if (copied) {
+            ++CopiedCount;
+            if (f_.optWriteID3->isChecked() && SplitFileName(job.name).extension == QStringLiteral("mp3")) {
+                WriteTagFromName(*f_.TagHandle, target, job.name);
+            }
+        }
+        Advance(f_.prBarCopy);
+    }
+    f_.prBarCopy->setValue(0);
+
+    HistoryPush(folder, -1, f_.cbFolders);
+    RebuildCopyToMenu();
+    if (!aborted && f_.optCopyMsg->isChecked()) {
+        MessageBox::show(&f_, QStringLiteral("Было скопировано ") + QString::number(CopiedCount) +
+                                  QStringLiteral(" файлов"),
+                         QStringLiteral("Копирование успешно завершено"));
+    }
+}
+
+void CopyPage::bPlusClick() {
+    if (!f_.sfd->Execute()) return;
+    HistoryPush(f_.sfd->SelectedFolder, -1, f_.cbFolders);
+    RebuildCopyToMenu();
+}
+
+void CopyPage::bMinusClick() {
+    HistoryRemoveCurrent(f_.cbFolders);
+    RebuildCopyToMenu();
+}
+
+void CopyPage::miCopyToVariantOnClick(QAction* item) {
+    const int k = int(f_.miCopyMenu->actions().indexOf(item));
+    if (k < 0) return;
+    if (k < f_.cbFolders->count()) {
+        f_.cbFolders->setCurrentIndex(k);
+        f_.cbFolders->setEditText(f_.cbFolders->itemText(k));
+    } else {
+        f_.RememberActivePage();
+        f_.bPlus->click();
+        f_.RestoreActivePage();
+    }
+    f_.RememberActivePage();
+    f_.bCopy->click();
+    f_.RestoreActivePage();
+}
+
+void CopyPage::RebuildCopyToMenu() {
+    QMenu* menu = f_.miCopyMenu;
+    const QList<QAction*> old = menu->actions();
+    for (QAction* item : old) {
+        menu->removeAction(item);
+        item->deleteLater();
+    }
+    const auto addItem = [this, menu](QString caption) {
+        // "&" would mark a shortcut letter in a menu; the folder shows as it is written.
+        QAction* item = menu->addAction(caption.replace(u'&', QStringLiteral("&&")));
+        connect(item, &QAction::triggered, this, [this, item] { miCopyToVariantOnClick(item); });
+    };
+    for (int i = 0; i < f_.cbFolders->count(); ++i) addItem(f_.cbFolders->itemText(i));
+    menu->addSeparator();
+    addItem(QStringLiteral("другую папку..."));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class TCacheFindForm;
+
+// The copy page: the destination history (cbFolders with its plus and minus buttons), the copy run that
+// copies every selected row under its new name, and the "Копировать в" submenu of the result list that
+// mirrors the history.
+class CopyPage final : public QObject {
+public:
+    explicit CopyPage(TCacheFindForm& form);
+
+    void bCopyClick();
+    void bPlusClick();
+    void bMinusClick();
+    void miCopyToVariantOnClick(QAction* item);
+    // Builds the submenu anew from the history. Safe while the handler of one of the old items runs:
+    // the old items are taken out of the menu at once but destroyed only once control is back in the
+    // event loop.
+    void RebuildCopyToMenu();
+
+    // Files copied by the last run.
+    int CopiedCount = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TCacheFindForm& f_;
+};

@@ -1,0 +1,197 @@
+#include "fileops/FileActions.h"
+
+#include "base/FileNameCodec.h"
+#include "base/FileNames.h"
+#include "core/CacheFind.h"
+#include "core/HistoryList.h"
+#include "core/MessageBox.h"
+#include "core/ResultRow.h"
+#include "desktop/OpenFileDialog.h"
+#include "fileops/CopyPage.h"
+#include "fileops/ShellFileOps.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+const QString kTypeCaption = QStringLiteral("Тип");
+
+QString RowPath(const TCacheFindForm& f, const QTreeWidgetItem* row) {
+    return f.SearchRoot + ResultRow::CellText(row, ResultRow::Folder) + row->text(ResultRow::kCaption);
+}
+
+void Advance(QProgressBar* bar) {
+    bar->setValue(bar->value() + 1);
+    bar->repaint();
+}
+} // namespace
+
+FileActions::FileActions(TCacheFindForm& form, CopyPage& copy) : f_(form), copy_(copy) {
+    od1 = new TOpenDialog(&f_);
+    od1->setObjectName(QStringLiteral("od1"));
+    // Linux applications carry no extension of their own, so the application filter takes every file.
+    od1->Filter = QStringLiteral("Приложения (*)");
+
+    connect(f_.bErase, &QAbstractButton::clicked, this, [this] { bEraseClick(); });
+    connect(f_.miErase, &QAction::triggered, this, [this] { miEraseClick(); });
+    connect(f_.optEnableEraseOption, &QCheckBox::toggled, this, [this] { optEnableEraseOptionClick(); });
+    connect(f_.bOpen, &QAbstractButton::clicked, this, [this] { bOpenClick(); });
+    connect(f_.miOpen, &QAction::triggered, this, [this] { miOpenClick(); });
+    connect(f_.bProgramsPlus, &QAbstractButton::clicked, this, [this] { bProgramsPlusClick(); });
+    connect(f_.bProgramsMinus, &QAbstractButton::clicked, this, [this] { bProgramsMinusClick(); });
+    connect(f_.bOpenPath, &QAbstractButton::clicked, this, [this] { bOpenPathClick(); });
+    connect(f_.bFileFolderOpen, &QAbstractButton::clicked, this, [this] { bFileFolderOpenClick(); });
+    connect(f_.miFolder, &QAction::triggered, this, [this] { miFolderClick(); });
+    connect(f_.bOpenFolder, &QAbstractButton::clicked, this, [this] { bOpenFolderClick(); });
+    f_.cbPrograms->lineEdit()->installEventFilter(this);
+    // The designed layout is the one of the unchecked option; this also disables the hidden button.
+    optEnableEraseOptionClick();
+}
+
+FileActions::~FileActions() = default;
+
+bool FileActions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            bOpenClick();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FileActions::bEraseClick() {
+    const int selected = int(f_.lwFiles->selectedItems().size());
+    if (selected == 0) {
+        MessageBox::show(&f_, QStringLiteral("Ничего не выделено!"), QStringLiteral("Ошибка"));
+        return;
+    }
+    if (MessageBox::show(&f_, QStringLiteral("Вы действительно хотите физически удалить с диска выделенные файлы?"),
+                         QStringLiteral("Подтверждение"), MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok) {
+        return;
+    }
+    f_.prBarCopy->setValue(0);
+    f_.RenameRow = -1;
+    f_.prBarCopy->setMaximum(selected);
+
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < f_.lwFiles->topLevelItemCount(); ++i) {
+        if (f_.lwFiles->topLevelItem(i)->isSelected()) rows.append(f_.lwFiles->topLevelItem(i));
+    }
+    QList<QTreeWidgetItem*> deleted;
+    bool aborted = false;
+    for (QTreeWidgetItem* row : rows) {
+        if (!ShellDeleteFile(&f_, RowPath(f_, row))) {
+            MessageBox::show(&f_, QStringLiteral("Удаление прервано"), QStringLiteral("Ошибка!"));
+            aborted = true;
+            break;
+        }
+        deleted.append(row);
+        Advance(f_.prBarCopy);
+    }
+    f_.prBarCopy->setValue(0);
+    // Only the rows whose files are gone leave the list: the file that could not be deleted, and those
+    // after it, are still on disk and keep their selected rows.
+    qDeleteAll(deleted);
+    if (!aborted && f_.optCopyMsg->isChecked()) {
+        MessageBox::show(&f_, QStringLiteral("Было удалено ") + QString::number(selected) + QStringLiteral(" файлов"),
+                         QStringLiteral("Удаление завершено"));
+    }
+}
+
+void FileActions::miEraseClick() {
+    f_.RememberActivePage();
+    f_.bErase->click();
+    f_.RestoreActivePage();
+}
+
+void FileActions::optEnableEraseOptionClick() {
+    const bool on = f_.optEnableEraseOption->isChecked();
+    f_.miErase->setVisible(on);
+    f_.bClear->move(on ? 112 : 8, f_.bClear->y());
+    f_.bErase->move(8, f_.bErase->y());
+    f_.bErase->setEnabled(on);
+    f_.bErase->setVisible(on);
+    f_.prBarCopy->setGeometry(on ? 224 : 120, f_.prBarCopy->y(), on ? 217 : 321, f_.prBarCopy->height());
+}
+
+void FileActions::bOpenClick() {
+    const int current = SelectedRowIndex(f_.lwFiles);
+    if (current < 0) {
+        MessageBox::show(&f_, QStringLiteral("Вы ничего не выбрали!"), QStringLiteral("Ошибка!"));
+        return;
+    }
+    const QTreeWidgetItem* row = f_.lwFiles->topLevelItem(current);
+    const QString path = RowPath(f_, row);
+
+    const QString program = f_.cbPrograms->currentText();
+    if (SelectedPosition(f_.cbPrograms) != 0 && program != f_.cbPrograms->itemText(0)) {
+        launcher_->startApplication(FileNameCodec::encode(program), FileNameCodec::encode(path));
+        return;
+    }
+    if (!SplitFileName(row->text(ResultRow::kCaption)).extension.isEmpty()) {
+        launcher_->openByAssociation(FileNameCodec::encode(path));
+        return;
+    }
+    // Without an extension the desktop cannot tell the type; a copy named after the recognised type can.
+    const QString type = ResultRow::CellText(row, ResultRow::AttributesOrType);
+    const QString sixthCaption = f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType));
+    if (sixthCaption != kTypeCaption || type.isEmpty()) return;
+    const QString copy = PreviewCopyName(f_.AppDataDir, type);
+    // A failed copy was reported by the copy itself; an older preview copy must not be opened instead.
+    if (ShellCopyFile(&f_, path, copy, false)) launcher_->openByAssociation(FileNameCodec::encode(copy));
+}
+
+void FileActions::miOpenClick() {
+    f_.RememberActivePage();
+    f_.bOpen->click();
+    f_.RestoreActivePage();
+}
+
+void FileActions::bProgramsPlusClick() {
+    if (od1->Execute()) HistoryPush(od1->FileName, 0, f_.cbPrograms);
+}
+
+void FileActions::bProgramsMinusClick() {
+    if (SelectedPosition(f_.cbPrograms) != 0) HistoryRemoveCurrent(f_.cbPrograms);
+}
+
+void FileActions::bOpenPathClick() {
+    const int i = SelectedPosition(f_.cbPath);
+    if (i < 0) return;
+    launcher_->showFolder(FileNameCodec::encode(f_.cbPath->itemText(i)));
+}
+
+void FileActions::bFileFolderOpenClick() {
+    const int current = SelectedRowIndex(f_.lwFiles);
+    QString folder = f_.SearchRoot;
+    if (current >= 0) folder += ResultRow::CellText(f_.lwFiles->topLevelItem(current), ResultRow::Folder);
+    if (folder.isEmpty()) return;
+    launcher_->showFolder(FileNameCodec::encode(folder));
+}
+
+void FileActions::miFolderClick() {
+    f_.RememberActivePage();
+    f_.bFileFolderOpen->click();
+    f_.RestoreActivePage();
+}
+
+void FileActions::bOpenFolderClick() {
+    const QString folder = f_.cbFolders->currentText();
+    if (folder.isEmpty()) {
+        MessageBox::show(&f_, QStringLiteral("Введите путь!"), QStringLiteral("Ошибка!"));
+        return;
+    }
+    if (!EnsureFolder(&f_, folder)) return;
+    HistoryPush(folder, -1, f_.cbFolders);
+    copy_.RebuildCopyToMenu();
+    launcher_->showFolder(FileNameCodec::encode(folder));
+}

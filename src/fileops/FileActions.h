@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/DesktopLauncher.h"
+
+#include <QObject>
+#include <memory>
+
+class CopyPage;
+class TCacheFindForm;
+class TOpenDialog;
+
+// Deleting the selected files for good, opening the current file with a chosen or the associated
+// application (through the preview copy for a file without extension whose type was recognised), the
+// application list, and showing folders in the file manager.
+class FileActions final : public QObject {
+public:
+    FileActions(TCacheFindForm& form, CopyPage& copy);
+    ~FileActions() override;
+
+    // Tests put a recorder here; the desktop's own handlers otherwise.
+    void setLauncher(std::unique_ptr<DesktopLauncher> launcher) { launcher_ = std::move(launcher); }
+
+    void bEraseClick();
+    void miEraseClick();
+    void optEnableEraseOptionClick();
+    void bOpenClick();
+    void miOpenClick();
+    void bProgramsPlusClick();
+    void bProgramsMinusClick();
+    void bOpenPathClick();
+    void bFileFolderOpenClick();
+    void miFolderClick();
+    void bOpenFolderClick();
+
+    // The open-file dialog that asks for an application.
+    TOpenDialog* od1 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TCacheFindForm& f_;
+    CopyPage& copy_;
+    std::unique_ptr<DesktopLauncher> launcher_ = MakeSystemLauncher();
+};

@@ -1,0 +1,11 @@
+#include "fileops/FileOperations.h"
+
+#include "fileops/CopyPage.h"
+#include "fileops/FileActions.h"
+
+FileOperations::FileOperations(TCacheFindForm& form)
+    : copy_(std::make_unique<CopyPage>(form)), actions_(std::make_unique<FileActions>(form, *copy_)) {}
+
+FileOperations::~FileOperations() = default;
+
+void FileOperations::RebuildCopyToMenu() { copy_->RebuildCopyToMenu(); }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// One-file operations on the user's files, with their own boxes. Paths are display texts; they are
+// turned back into the file system's bytes (FileNameCodec) for every call.
+
+// Copies one file. An existing target is replaced: after a question when askOnCollision is true (the
+// answer Cancel gives false without a further box), silently otherwise; the copy never takes another
+// name. The bytes go to a hidden temporary file in the target's folder that is renamed over the target
+// only when it is complete, so a failed copy leaves no partial file and an older target stays as it
+// was. The source is only read. Failures show the error box and give false.
+bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target, bool askOnCollision);
+
+// Deletes one file for good (no trash); a failure shows the error box and gives false.
+bool ShellDeleteFile(QWidget* parent, const QString& path);
+
+// True when the folder exists, or was missing and has just been created (one level) with the user's
+// consent.
+bool EnsureFolder(QWidget* parent, const QString& path);
+
+// The preview copy of a file with the recognised type ext: dataDir + "TG_temp." + ext in lower case.
+QString PreviewCopyName(const QString& dataDir, const QString& ext);

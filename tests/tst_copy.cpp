@@ -1,0 +1,567 @@
+#include "FormHarness.h"
+#include "TestTree.h"
+#include "UnexpectedBoxCloser.h"
+#include "base/FileNameCodec.h"
+#include "core/MessageBox.h"
+#include "core/ResultRow.h"
+#include "desktop/SelectFolderDialog.h"
+#include "fileops/CopyPage.h"
+#include "fileops/FileOperations.h"
+#include "fileops/ShellFileOps.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <taglib/id3v1tag.h>
+#include <taglib/mpegfile.h>
+
+#include <sys/stat.h>
+
+using MessageBox::Answer;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct Box {
+    QString text;
+    QString title;
+};
+QList<Box> Boxes() {
+    QList<Box> out;
+    for (const MessageBox::Shown& s : MessageBox::shown()) out.append({s.text, s.title});
+    return out;
+}
+QStringList BoxTexts() {
+    QStringList out;
+    for (const MessageBox::Shown& s : MessageBox::shown()) out << s.text;
+    return out;
+}
+
+// Answers the next n boxes with OK.
+void Expect(int n) {
+    for (int i = 0; i < n; ++i) MessageBox::setNextAnswer(Answer::Ok);
+}
+
+QStringList MenuCaptions(const QMenu* menu) {
+    QStringList out;
+    for (const QAction* a : menu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+QStringList HistoryOf(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+}
+
+struct Id3 {
+    bool present = false;
+    QString artist;
+    QString title;
+};
+// Read with TagLib itself, not through the program's own tag layer.
+Id3 ReadId3v1(const QString& path) {
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    if (!file.isValid() || !file.hasID3v1Tag()) return {};
+    const TagLib::ID3v1::Tag* tag = file.ID3v1Tag();
+    return {true, QString::fromStdString(tag->artist().to8Bit(true)),
+            QString::fromStdString(tag->title().to8Bit(true))};
+}
+
+// The window over a tree of cached files, with rows added as a search would add them.
+class CopyFixture {
+public:
+    CopyFixture() { h->SearchRoot = source.root(); }
+
+    // A row for an existing file of the tree; selected unless told otherwise.
+    QTreeWidgetItem* row(const QString& relativePath, const QString& newName = {}, bool selected = true) {
+        const qsizetype slash = relativePath.lastIndexOf(u'/');
+        const QString folder = relativePath.left(slash + 1);
+        const QString caption = relativePath.mid(slash + 1);
+        QTreeWidgetItem* item = ResultRow::Make(caption, {newName, folder, {}, QStringLiteral("1 kb"), {}});
+        h->lwFiles->addTopLevelItem(item);
+        item->setSelected(selected);
+        return item;
+    }
+    void setDestination(const QString& folder) { h->cbFolders->setEditText(folder); }
+    void copy() { h->bCopy->click(); }
+
+    TestTree source;
+    TestTree destination;
+    FormHarness h;
+    UnexpectedBoxCloser closer;
+};
+
+} // namespace
+
+class CopyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { MessageBox::clearShown(); }
+
+    void selectedRowsAreCopiedUnderTheirNewNames() {
+        CopyFixture f;
+        const QByteArray a = "first file", b = "second file", c = "not selected";
+        f.source.file("a.bin", a);
+        f.source.file("sub/f_0001", b);
+        f.source.file("c.mp3", c);
+        f.row("a.bin", "renamed.flv");
+        f.row("c.mp3", "other.mp3", false);
+        f.row("sub/f_0001");
+        f.h->optCopyMsg->setChecked(true);
+        f.setDestination(f.destination.root());
+        Expect(1);
+        f.copy();
+
+        QCOMPARE(Entries(f.destination.root()), (QStringList{"f_0001", "renamed.flv"}));
+        QCOMPARE(ReadAll(f.destination.root() + "renamed.flv"), a);
+        QCOMPARE(ReadAll(f.destination.root() + "f_0001"), b);
+        QCOMPARE(BoxTexts(), QStringList{"Было скопировано 2 файлов"});
+        QCOMPARE(MessageBox::shown()[0].title, QString("Копирование успешно завершено"));
+        QCOMPARE(f.h->fileOps().copy().CopiedCount, 2);
+        QCOMPARE(f.h->prBarCopy->value(), 0);
+        QCOMPARE(f.h->prBarCopy->maximum(), 2);
+        QCOMPARE(f.h->RenameRow, -1);
+        // The cached files are only read.
+        QCOMPARE(ReadAll(f.source.root() + "a.bin"), a);
+        QCOMPARE(ReadAll(f.source.root() + "sub/f_0001"), b);
+        QCOMPARE(ReadAll(f.source.root() + "c.mp3"), c);
+        QCOMPARE(Entries(f.source.root()), (QStringList{"a.bin", "c.mp3", "sub"}));
+    }
+
+    void theCopyKeepsTheModificationTimeAndWholeContent() {
+        CopyFixture f;
+        QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (char& ch : big) ch = char(QRandomGenerator::global()->generate());
+        f.source.file("big", big);
+        const QDateTime written(QDate(2009, 4, 5), QTime(6, 7, 8));
+        f.source.setModified("big", written);
+        f.row("big");
+        f.setDestination(f.destination.root());
+        f.copy();
+        QCOMPARE(ReadAll(f.destination.root() + "big"), big);
+        QCOMPARE(QFileInfo(f.destination.root() + "big").lastModified(), written);
+    }
+
+    void namesThatAreNotUtf8AreCopiedByTheirBytes() {
+        CopyFixture f;
+        const QByteArray raw("caf\xE9-\xFF", 6);
+        f.source.rawFile("", raw, "payload");
+        const QString caption = FileNameCodec::decode(raw);
+        f.h->lwFiles->addTopLevelItem(ResultRow::Make(caption, {}));
+        f.h->lwFiles->topLevelItem(0)->setSelected(true);
+        f.setDestination(f.destination.root());
+        f.copy();
+        QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(BoxTexts().join('\n')));
+        const QByteArray target = QFile::encodeName(f.destination.root()) + raw;
+        FILE* copy = ::fopen(target.constData(), "rb");
+        QVERIFY(copy);
+        char content[16] = {};
+        const size_t got = ::fread(content, 1, sizeof content, copy);
+        ::fclose(copy);
+        QCOMPARE(QByteArray(content, qsizetype(got)), QByteArray("payload"));
+    }
+
+    void destinationIsCheckedBeforeTheSelection_data() {
+        QTest::addColumn<QString>("destination"); // "@" stands for the destination tree's root
+        QTest::addColumn<bool>("withRow");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("folderMade");
+        QTest::newRow("empty destination") << "" << true << QList<Answer>{Answer::Ok}
+                                           << QStringList{"Введите путь для копирования!|Ошибка!"} << false;
+        QTest::newRow("missing, not created")
+            << "@new" << true << QList<Answer>{Answer::Cancel} << QStringList{"Создать папку?|Вопрос"} << false;
+        QTest::newRow("missing, created, nothing selected")
+            << "@new" << false << QList<Answer>{Answer::Ok, Answer::Ok}
+            << QStringList{"Создать папку?|Вопрос", "Ничего не выделено!|Ошибка"} << true;
+        QTest::newRow("existing, nothing selected")
+            << "@" << false << QList<Answer>{Answer::Ok} << QStringList{"Ничего не выделено!|Ошибка"} << false;
+        QTest::newRow("parent missing")
+            << "@no/such" << true << QList<Answer>{Answer::Ok, Answer::Ok}
+            << QStringList{"Создать папку?|Вопрос", "Не могу создать папку!|Ошибка!"} << false;
+        QTest::newRow("a file stands there")
+            << "@plain" << true << QList<Answer>{Answer::Ok, Answer::Ok}
+            << QStringList{"Создать папку?|Вопрос", "Не могу создать папку!|Ошибка!"} << false;
+    }
+    void destinationIsCheckedBeforeTheSelection() {
+        QFETCH(QString, destination);
+        QFETCH(bool, withRow);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, folderMade);
+        CopyFixture f;
+        f.destination.file("plain", "x");
+        f.source.file("a.bin", "x");
+        if (withRow) f.row("a.bin");
+        const QString folder = destination.replace(u'@', f.destination.root());
+        f.setDestination(folder);
+        for (Answer a : answers) MessageBox::setNextAnswer(a);
+        f.copy();
+        QStringList shown;
+        for (const Box& b : Boxes()) shown << b.text + u'|' + b.title;
+        QCOMPARE(shown, boxes);
+        if (folderMade) QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(Entries(f.destination.root()), folderMade ? (QStringList{"new", "plain"}) : QStringList{"plain"});
+        // A run that stopped there remembers nothing.
+        QCOMPARE(f.h->cbFolders->count(), 0);
+    }
+
+    void destinationIsRememberedAsTyped_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("without trailing slash") << "";
+        QTest::newRow("with trailing slash") << "/";
+    }
+    void destinationIsRememberedAsTyped() {
+        QFETCH(QString, suffix);
+        CopyFixture f;
+        f.source.file("a.bin", "data");
+        f.row("a.bin");
+        const QString folder = f.destination.folder("Music") + suffix;
+        f.h->cbFolders->addItem(f.destination.root() + "MUSIC" + suffix);
+        f.h->cbFolders->addItem("/elsewhere");
+        f.setDestination(folder);
+        f.copy();
+        QCOMPARE(ReadAll(f.destination.root() + "Music/a.bin"), QByteArray("data"));
+        // The typed text replaces the entry that differs only in letter case, at the top.
+        QCOMPARE(HistoryOf(f.h->cbFolders), (QStringList{folder, "/elsewhere"}));
+        QCOMPARE(f.h->cbFolders->currentText(), folder);
+        QCOMPARE(MenuCaptions(f.h->miCopyMenu), (QStringList{folder, "/elsewhere", "-", "другую папку..."}));
+    }
+
+    void existingTargetsAreReplacedOnlyWhenConfirmed_data() {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("copied");
+        QTest::newRow("replace") << Answer::Ok << QByteArray("new content") << 1;
+        QTest::newRow("keep") << Answer::Cancel << QByteArray("old content") << 0;
+    }
+    void existingTargetsAreReplacedOnlyWhenConfirmed() {
+        QFETCH(Answer, answer);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, copied);
+        CopyFixture f;
+        f.source.file("a.bin", "new content");
+        const QString target = f.destination.file("song.mp3", "old content");
+        f.row("a.bin", "song.mp3");
+        f.h->optCopyMsg->setChecked(true);
+        f.setDestination(f.destination.root());
+        MessageBox::setNextAnswer(answer);
+        MessageBox::setNextAnswer(Answer::Ok);
+        f.copy();
+        QCOMPARE(ReadAll(target), expected);
+        QCOMPARE(MessageBox::shown().size(), 2);
+        QCOMPARE(MessageBox::shown()[0].text, "Файл \"" + target + "\" уже существует. Заменить его?");
+        QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Buttons::OkCancel);
+        QCOMPARE(MessageBox::shown()[1].text, QString("Было скопировано %1 файлов").arg(copied));
+        // Never another name, never a leftover.
+        QCOMPARE(Entries(f.destination.root()), QStringList{"song.mp3"});
+        QCOMPARE(ReadAll(f.source.root() + "a.bin"), QByteArray("new content"));
+    }
+
+    void twoRowsWithTheSameNewNameAskForTheSecond() {
+        CopyFixture f;
+        f.source.file("1", "one");
+        f.source.file("2", "two");
+        f.row("1", "same.flv");
+        f.row("2", "same.flv");
+        f.setDestination(f.destination.root());
+        MessageBox::setNextAnswer(Answer::Ok);
+        f.copy();
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].title, QString("Подтверждение замены файла"));
+        QCOMPARE(ReadAll(f.destination.root() + "same.flv"), QByteArray("two"));
+    }
+
+    void breakOptionWithAFailingFile_data() {
+        QTest::addColumn<bool>("breakOnError");
+        QTest::addColumn<QStringList>("copiedFiles");
+        QTest::addColumn<QStringList>("tailBoxes"); // after the error box of the failed copy
+        QTest::newRow("break") << true << QStringList{"f0"} << QStringList{"Копирование прервано|Ошибка!"};
+        QTest::newRow("go on") << false << QStringList{"f0", "f2", "f3", "f4"}
+                               << QStringList{"Было скопировано 4 файлов|Копирование успешно завершено"};
+    }
+    void breakOptionWithAFailingFile() {
+        QFETCH(bool, breakOnError);
+        QFETCH(QStringList, copiedFiles);
+        QFETCH(QStringList, tailBoxes);
+        CopyFixture f;
+        for (int i = 0; i < 5; ++i) {
+            f.source.file(QString("f%1").arg(i), QByteArray::number(i));
+            f.row(QString("f%1").arg(i));
+        }
+        QFile::remove(f.source.root() + "f1"); // vanished after the search
+        f.h->optBreakCopy->setChecked(breakOnError);
+        f.h->optCopyMsg->setChecked(true);
+        f.setDestination(f.destination.root());
+        Expect(2);
+        f.copy();
+        QCOMPARE(Entries(f.destination.root()), copiedFiles);
+        QVERIFY(MessageBox::shown().size() >= 1);
+        QCOMPARE(MessageBox::shown()[0].title, QString("Trovegleaner"));
+        QVERIFY(MessageBox::shown()[0].text.contains(f.source.root() + "f1"));
+        QStringList tail;
+        for (const Box& b : Boxes().mid(1)) tail << b.text + u'|' + b.title;
+        QCOMPARE(tail, tailBoxes);
+        QCOMPARE(f.h->fileOps().copy().CopiedCount, int(copiedFiles.size()));
+        QCOMPARE(f.h->prBarCopy->value(), 0);
+        // Aborted or not, the destination goes to the history and the submenu.
+        QCOMPARE(HistoryOf(f.h->cbFolders), QStringList{f.destination.root()});
+        QCOMPARE(MenuCaptions(f.h->miCopyMenu).first(), f.destination.root());
+    }
+
+    void tagsAreWrittenFromTheNewName_data() {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<bool>("tagged");
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("artist and title") << "Artist - Title.mp3" << true << "Artist" << "Title";
+        QTest::newRow("later dashes stay in the title") << "A - B - C.mp3" << true << "A" << "B - C";
+        QTest::newRow("title only") << "Song.mp3" << true << "" << "Song";
+        QTest::newRow("capital extension") << "x.MP3" << true << "" << "x";
+        QTest::newRow("not an mp3") << "x.wma" << false << "" << "";
+    }
+    void tagsAreWrittenFromTheNewName() {
+        QFETCH(QString, newName);
+        QFETCH(bool, tagged);
+        CopyFixture f;
+        const QByteArray original = Mp3Bytes("Old artist", "Old title");
+        f.source.file("f_0001", original);
+        f.row("f_0001", newName);
+        f.h->RenameRow = -1; // the rename page holds no row: the name stands as the row has it
+        f.h->optWriteID3->setChecked(true);
+        f.setDestination(f.destination.root());
+        f.copy();
+        const QString copy = f.destination.root() + newName;
+        QVERIFY(QFileInfo::exists(copy));
+        const Id3 tag = ReadId3v1(copy);
+        QVERIFY(tag.present);
+        if (tagged) {
+            QTEST(tag.artist, "artist");
+            QTEST(tag.title, "title");
+        } else {
+            QCOMPARE(ReadAll(copy), original);
+        }
+        // The tag goes into the copy only.
+        QCOMPARE(ReadAll(f.source.root() + "f_0001"), original);
+    }
+
+    void noTagIsWrittenWithTheOptionOff() {
+        CopyFixture f;
+        const QByteArray original = Mp3Bytes("Old artist", "Old title");
+        f.source.file("f_0001", original);
+        f.row("f_0001", "Artist - Title.mp3");
+        f.setDestination(f.destination.root());
+        f.copy();
+        QCOMPARE(ReadAll(f.destination.root() + "Artist - Title.mp3"), original);
+    }
+
+    void plusAndMinusKeepTheSubmenuMirroringTheHistory() {
+        CopyFixture f;
+        QCOMPARE(MenuCaptions(f.h->miCopyMenu), (QStringList{"-", "другую папку..."}));
+        TSelectFolderDialog::setNextChoice(QString("/first"));
+        f.h->bPlus->click();
+        TSelectFolderDialog::setNextChoice(QString("/second"));
+        f.h->bPlus->click();
+        QCOMPARE(TSelectFolderDialog::lastTitle(), QString("Выберите папку:"));
+        QCOMPARE(MenuCaptions(f.h->miCopyMenu), (QStringList{"/second", "/first", "-", "другую папку..."}));
+        QCOMPARE(f.h->cbFolders->currentText(), QString("/second"));
+
+        TSelectFolderDialog::setNextChoice(std::nullopt);
+        f.h->bPlus->click();
+        QCOMPARE(HistoryOf(f.h->cbFolders), (QStringList{"/second", "/first"}));
+
+        f.h->cbFolders->setCurrentIndex(1);
+        f.h->bMinus->click();
+        QCOMPARE(HistoryOf(f.h->cbFolders), QStringList{"/second"});
+        QCOMPARE(f.h->cbFolders->currentText(), QString("/second"));
+        QCOMPARE(MenuCaptions(f.h->miCopyMenu), (QStringList{"/second", "-", "другую папку..."}));
+        f.h->bMinus->click();
+        QCOMPARE(MenuCaptions(f.h->miCopyMenu), (QStringList{"-", "другую папку..."}));
+        QCOMPARE(f.h->cbFolders->currentText(), QString());
+        // The separator is no item to click; ampersands show as written.
+        f.h->cbFolders->addItem("/a&b");
+        f.h->fileOps().copy().RebuildCopyToMenu();
+        QCOMPARE(MenuCaptions(f.h->miCopyMenu).first(), QString("/a&&b"));
+        QVERIFY(f.h->miCopyMenu->actions()[1]->isSeparator());
+    }
+
+    void aSubmenuFolderItemCopiesThere() {
+        CopyFixture f;
+        f.source.file("a.bin", "data");
+        f.row("a.bin");
+        const QString one = f.destination.folder("one"), two = f.destination.folder("two");
+        f.h->cbFolders->addItem(one);
+        f.h->cbFolders->addItem(two);
+        f.h->fileOps().copy().RebuildCopyToMenu();
+        f.h->cbFolders->setEditText("typed but not chosen");
+        f.h->PageCon->setCurrentWidget(f.h->tsRename);
+
+        QPointer<QAction> clicked = f.h->miCopyMenu->actions()[1];
+        clicked->trigger();
+        QCOMPARE(ReadAll(two + "/a.bin"), QByteArray("data"));
+        QVERIFY(!QFileInfo::exists(one + "/a.bin"));
+        QCOMPARE(HistoryOf(f.h->cbFolders), (QStringList{two, one}));
+        QCOMPARE(MenuCaptions(f.h->miCopyMenu), (QStringList{two, one, "-", "другую папку..."}));
+        QCOMPARE(f.h->PageCon->currentWidget(), f.h->tsRename);
+        // The clicked item was taken out of the menu but lives until the event loop runs again.
+        QVERIFY(clicked);
+        QVERIFY(!f.h->miCopyMenu->actions().contains(clicked.data()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!clicked);
+    }
+
+    void otherFolderItemUsesThePicker_data() {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("shown"); // what cbFolders shows before; "@" the root of the destinations
+        QTest::addColumn<QString>("expectedFolder");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("chosen") << true << "" << "@picked" << QStringList{};
+        QTest::newRow("cancelled, folder shown") << false << "@shown" << "@shown" << QStringList{};
+        QTest::newRow("cancelled, nothing shown")
+            << false << "" << "" << QStringList{"Введите путь для копирования!"};
+    }
+    void otherFolderItemUsesThePicker() {
+        QFETCH(bool, chosen);
+        QFETCH(QString, shown);
+        QFETCH(QString, expectedFolder);
+        QFETCH(QStringList, boxes);
+        CopyFixture f;
+        f.source.file("a.bin", "data");
+        f.row("a.bin");
+        f.destination.folder("picked");
+        f.destination.folder("shown");
+        const QString root = f.destination.root();
+        f.setDestination(shown.replace(u'@', root));
+        if (chosen) {
+            TSelectFolderDialog::setNextChoice(root + "picked");
+        } else {
+            TSelectFolderDialog::setNextChoice(std::nullopt);
+        }
+        Expect(int(boxes.size()));
+        f.h->miCopyMenu->actions().last()->trigger();
+        QCOMPARE(BoxTexts(), boxes);
+        if (!expectedFolder.isEmpty()) {
+            const QString folder = expectedFolder.replace(u'@', root);
+            QCOMPARE(ReadAll(folder + "/a.bin"), QByteArray("data"));
+            QCOMPARE(HistoryOf(f.h->cbFolders), QStringList{folder});
+            QCOMPARE(MenuCaptions(f.h->miCopyMenu).first(), folder);
+        } else {
+            QCOMPARE(f.h->cbFolders->count(), 0);
+        }
+    }
+
+    void enterInTheDestinationCopies() {
+        CopyFixture f;
+        f.source.file("a.bin", "data");
+        f.row("a.bin");
+        f.setDestination(f.destination.root());
+        QTest::keyClick(f.h->cbFolders->lineEdit(), Qt::Key_Return);
+        QCOMPARE(ReadAll(f.destination.root() + "a.bin"), QByteArray("data"));
+    }
+
+    void namesLeadingOutOfTheDestinationAreRefused_data() {
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("slash") << "../escaped.bin";
+        QTest::newRow("parent") << "..";
+    }
+    void namesLeadingOutOfTheDestinationAreRefused() {
+        QFETCH(QString, newName);
+        CopyFixture f;
+        f.source.file("a.bin", "data");
+        f.row("a.bin", newName);
+        f.h->RenameRow = -1; // the rename page holds no row: the name stands as the row has it
+        const QString inner = f.destination.folder("inner");
+        f.setDestination(inner);
+        Expect(1);
+        f.copy();
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].title, QString("Trovegleaner"));
+        QCOMPARE(Entries(f.destination.root()), QStringList{"inner"});
+        QCOMPARE(Entries(inner), QStringList{});
+    }
+
+    // The one-file copy on its own.
+    void failedCopiesLeaveTheTargetAsItWas_data() {
+        QTest::addColumn<QString>("source"); // relative to the tree, or an absolute path
+        QTest::addColumn<QString>("target"); // relative to the tree
+        QTest::newRow("source missing") << "missing" << "target";
+        QTest::newRow("source is a folder") << "folder" << "target";
+        QTest::newRow("target is a folder") << "src" << "folder";
+        QTest::newRow("target folder is a file") << "src" << "src/target";
+        QTest::newRow("onto itself") << "src" << "src";
+        QTest::newRow("onto a link to itself") << "src" << "link";
+        QTest::newRow("read fails midway") << "/proc/self/mem" << "target";
+    }
+    void failedCopiesLeaveTheTargetAsItWas() {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        if (source.startsWith(u'/') && !QFileInfo::exists(source)) QSKIP("no /proc here");
+        TestTree tree;
+        tree.file("src", "source bytes");
+        tree.file("target", "old target");
+        tree.folder("folder");
+        tree.symlink(tree.root() + "src", "link");
+        const QStringList before = Entries(tree.root());
+        const QString from = source.startsWith(u'/') ? source : tree.root() + source;
+        UnexpectedBoxCloser closer;
+        Expect(1);
+        QVERIFY(!ShellCopyFile(nullptr, from, tree.root() + target, false));
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].title, QString("Trovegleaner"));
+        QVERIFY(MessageBox::shown()[0].text.startsWith("Не удалось скопировать файл"));
+        QCOMPARE(Entries(tree.root()), before);
+        QCOMPARE(ReadAll(tree.root() + "src"), QByteArray("source bytes"));
+        QCOMPARE(ReadAll(tree.root() + "target"), QByteArray("old target"));
+        QCOMPARE(Entries(tree.root() + "folder"), QStringList{});
+    }
+
+    void copyWithoutQuestionOverwritesSilently() {
+        TestTree tree;
+        tree.file("src", "new");
+        tree.file("dst", "old old old");
+        UnexpectedBoxCloser closer;
+        QVERIFY(ShellCopyFile(nullptr, tree.root() + "src", tree.root() + "dst", false));
+        QCOMPARE(ReadAll(tree.root() + "dst"), QByteArray("new"));
+        QVERIFY(MessageBox::shown().isEmpty());
+        QCOMPARE(Entries(tree.root()), (QStringList{"dst", "src"}));
+    }
+
+    void aNewCopyIsReadableLikeAnyNewFile() {
+        TestTree tree;
+        tree.file("src", "x");
+        QFile::setPermissions(tree.root() + "src", QFile::ReadOwner | QFile::WriteOwner);
+        const mode_t mask = ::umask(022);
+        const bool copied = ShellCopyFile(nullptr, tree.root() + "src", tree.root() + "dst", false);
+        ::umask(mask);
+        QVERIFY(copied);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(tree.root() + "dst").constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0644));
+    }
+};
+
+QTEST_MAIN(CopyTest)
+#include "tst_copy.moc"

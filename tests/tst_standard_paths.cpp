@@ -1,0 +1,150 @@
+#include "FormHarness.h"
+#include "UnexpectedBoxCloser.h"
+#include "config/StandardCachePaths.h"
+#include "core/MessageBox.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QStringList HistoryOf(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+}
+
+void MakeFolders(const QString& base, const QStringList& relative) {
+    for (const QString& folder : relative) QVERIFY(QDir().mkpath(base + u'/' + folder));
+}
+} // namespace
+
+class StandardPathsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        QVERIFY(root_.emplace().isValid());
+        home_ = root_->path() + "/home";
+        cache_ = root_->path() + "/xdg-cache";
+        QDir().mkpath(home_);
+        QDir().mkpath(cache_);
+        qputenv("HOME", QFile::encodeName(home_));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_));
+        QStandardPaths::setTestModeEnabled(false);
+        MessageBox::clearShown();
+    }
+
+    void onlyExistingCacheFoldersInTheirOrder_data() {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no browser") << QStringList{} << QStringList{};
+        QTest::newRow("chrome, entries in the cache folder")
+            << QStringList{"google-chrome/Default/Cache"} << QStringList{"google-chrome/Default/Cache"};
+        QTest::newRow("chrome, entries in Cache_Data") << QStringList{"google-chrome/Default/Cache/Cache_Data"}
+                                                        << QStringList{"google-chrome/Default/Cache/Cache_Data"};
+        QTest::newRow("a profile without a cache") << QStringList{"chromium/Default"} << QStringList{};
+        QTest::newRow("firefox: the folder of all profiles")
+            << QStringList{"mozilla/firefox/abc.default-release/cache2/entries", "mozilla/firefox/x.other/cache2"}
+            << QStringList{"mozilla/firefox"};
+        QTest::newRow("opera keeps no profile folder")
+            << QStringList{"opera/Cache/Cache_Data"} << QStringList{"opera/Cache/Cache_Data"};
+        QTest::newRow("other chromium browsers")
+            << QStringList{"yandex-browser/Default/Cache/Cache_Data", "BraveSoftware/Brave-Browser/Default/Cache",
+                           "microsoft-edge/Default/Cache/Cache_Data", "vivaldi/Default/Cache"}
+            << QStringList{"BraveSoftware/Brave-Browser/Default/Cache", "vivaldi/Default/Cache",
+                           "microsoft-edge/Default/Cache/Cache_Data", "yandex-browser/Default/Cache/Cache_Data"};
+        QTest::newRow("the order tried")
+            << QStringList{"vivaldi/Default/Cache", "opera/Cache", "mozilla/firefox",
+                           "chromium/Default/Cache/Cache_Data", "google-chrome/Default/Cache"}
+            << QStringList{"google-chrome/Default/Cache", "chromium/Default/Cache/Cache_Data", "mozilla/firefox",
+                           "opera/Cache", "vivaldi/Default/Cache"};
+    }
+    void onlyExistingCacheFoldersInTheirOrder() {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, expected);
+        MakeFolders(cache_, folders);
+        // Names that only look like a cache folder: a file, and another letter case.
+        QFile file(cache_ + "/google-chrome-beta/Default/Cache");
+        QDir().mkpath(cache_ + "/google-chrome-beta/Default");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QDir().mkpath(cache_ + "/Chromium/Default/Cache");
+
+        QStringList want;
+        for (const QString& folder : expected) want << cache_ + u'/' + folder;
+        QCOMPARE(StandardCacheFolders(), want);
+
+        QComboBox box;
+        box.setEditable(true);
+        AddStandardPaths(&box);
+        QStringList reversed(want.crbegin(), want.crend());
+        QCOMPARE(HistoryOf(&box), reversed);
+        QCOMPARE(box.currentText(), want.isEmpty() ? QString() : want.last());
+    }
+
+    void aRelativeCacheHomeIsNeverUsed() {
+        QTemporaryDir workDir;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(workDir.path());
+        qputenv("XDG_CACHE_HOME", "relative/cache");
+        MakeFolders(workDir.path() + "/relative/cache", {"google-chrome/Default/Cache"});
+        MakeFolders(home_ + "/.cache", {"chromium/Default/Cache"});
+        const QStringList found = StandardCacheFolders();
+        QDir::setCurrent(previous);
+        QCOMPARE(UserCacheFolder(), home_ + "/.cache");
+        QCOMPARE(found, QStringList{home_ + "/.cache/chromium/Default/Cache"});
+    }
+
+    void noCandidateWithoutAnyKnownCacheHome() {
+        qputenv("XDG_CACHE_HOME", "relative");
+        qputenv("HOME", "also/relative");
+        QCOMPARE(UserCacheFolder(), QString());
+        QCOMPARE(StandardCacheFolders(), QStringList{});
+    }
+
+    // The button counts what was new to the path history, ignoring letter case.
+    void theButtonReportsNewPaths() {
+        FormHarness h; // Qt's test mode: the cache home is below the home folder
+        UnexpectedBoxCloser closer;
+        const QString cacheHome = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        QVERIFY(cacheHome.startsWith(home_ + u'/'));
+        MakeFolders(cacheHome, {"google-chrome/Default/Cache", "mozilla/firefox"});
+        const QString chrome = cacheHome + "/google-chrome/Default/Cache";
+        const QString firefox = cacheHome + "/mozilla/firefox";
+        h->cbPath->addItem("/other");
+        h->cbPath->addItem(chrome.toUpper());
+        h->cbPath->addItem(firefox + u'/');
+
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        h->bStandartPaths->click();
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].text, QString("Было добавлено 1 стандартных путей"));
+        QCOMPARE(MessageBox::shown()[0].title, QString("Уведомление"));
+        QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Buttons::Ok);
+        const QStringList expected{firefox, chrome, "/other", firefox + u'/'};
+        QCOMPARE(HistoryOf(h->cbPath), expected);
+        QCOMPARE(h->cbPath->currentText(), firefox);
+
+        // A second press adds nothing and puts the candidates back on top in their order.
+        h->cbPath->setCurrentIndex(2);
+        h->cbPath->insertItem(0, "/newest");
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        h->bStandartPaths->click();
+        QCOMPARE(MessageBox::shown().size(), 2);
+        QCOMPARE(MessageBox::shown()[1].text, QString("Было добавлено 0 стандартных путей"));
+        QCOMPARE(HistoryOf(h->cbPath), (QStringList{firefox, chrome, "/newest", "/other", firefox + u'/'}));
+        QCOMPARE(h->cbPath->currentText(), firefox);
+    }
+
+private:
+    std::optional<QTemporaryDir> root_;
+    QString home_;
+    QString cache_;
+};
+
+QTEST_MAIN(StandardPathsTest)
+#include "tst_standard_paths.moc"
