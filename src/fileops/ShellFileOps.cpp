@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -81,14 +81,16 @@ int CopyContents(int in, int out) {
             return errno;
         }
     }
-    std::vector<char> buffer(size_t(1) << 20);
+    // Left uninitialised: after a complete kernel copy the one read below touches none of it.
+    constexpr size_t kBufferSize = size_t(1) << 20;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        const ssize_t got = ::read(in, buffer.get(), kBufferSize);
         if (Interrupted(got)) continue;
         if (got < 0) return errno;
         if (got == 0) return 0;
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer.data() + done, size_t(got - done));
+            const ssize_t put = ::write(out, buffer.get() + done, size_t(got - done));
             if (Interrupted(put)) continue;
             if (put < 0) return errno;
             done += put;
