@@ -509,6 +509,7 @@ private slots:
         QTest::addColumn<QString>("target"); // relative to the tree
         QTest::newRow("source missing") << "missing" << "target";
         QTest::newRow("source is a folder") << "folder" << "target";
+        QTest::newRow("source is a pipe without writer") << "pipe" << "target";
         QTest::newRow("target is a folder") << "src" << "folder";
         QTest::newRow("target folder is a file") << "src" << "src/target";
         QTest::newRow("onto itself") << "src" << "src";
@@ -524,6 +525,7 @@ private slots:
         tree.file("target", "old target");
         tree.folder("folder");
         tree.symlink(tree.root() + "src", "link");
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.root() + "pipe").constData(), 0600), 0);
         const QStringList before = Entries(tree.root());
         const QString from = source.startsWith(u'/') ? source : tree.root() + source;
         UnexpectedBoxCloser closer;

@@ -1,6 +1,5 @@
 #include "core/MessageBox.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <deque>
 
@@ -30,7 +29,7 @@ Answer show(QWidget* parent, const QString& text, const QString& title, Buttons 
 }
 
 void showError(QWidget* parent, const QString& text) {
-    show(parent, text, QApplication::applicationName());
+    show(parent, text, QStringLiteral("Trovegleaner"));
 }
 
 void setNextAnswer(Answer answer) { QueuedAnswers().push_back(answer); }

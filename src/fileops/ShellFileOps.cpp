@@ -117,7 +117,8 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
     const QByteArray from = FileNameCodec::encode(source);
     const QByteArray to = FileNameCodec::encode(target);
 
-    FileHandle in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a pipe or device listed among the files cannot hang the copy before it is refused.
+    FileHandle in(::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.get() < 0) {
         CopyFailed(parent, source, target, Reason(errno));
         return false;
