@@ -1,0 +1,390 @@
+// The scan section: a synthetic browser-cache tree, walked bare and searched through the real window.
+
+#include "Sections.h"
+
+#include "core/CacheFind.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFiles = 50000;
+constexpr int kTopFolders = 20;
+constexpr int kSubFoldersEach = 24; // 20 + 20 * 24 = 500 folders
+
+// What the generator wrote, so that every search knows the rows it must find.
+struct TreeTally {
+    qint64 files = 0;
+    qint64 folders = 0;
+    qint64 mp3 = 0;
+    qint64 flv = 0;
+    qint64 tmp = 0;
+    qint64 noExtension = 0;
+    qint64 taggedMp3 = 0;         // with an ID3v1 tag carrying artist and title
+    qint64 signedNoExtension = 0; // files without extension that start with a known signature
+    qint64 bytes = 0;
+};
+
+// A small deterministic generator, so every run of the benchmark walks the same tree.
+class Lcg {
+  public:
+    explicit Lcg(quint64 seed) : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
+    quint32 next() {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return quint32(state_ >> 33);
+    }
+
+  private:
+    quint64 state_;
+};
+
+QByteArray Field(const QByteArray& text, int width) {
+    return text.leftJustified(width, '\0', true);
+}
+
+// 128 bytes: "TAG", title 30, artist 30, album 30, year 4, comment 30, genre 1.
+QByteArray Id3v1(int index) {
+    QByteArray tag("TAG");
+    tag += Field("Title " + QByteArray::number(index), 30);
+    tag += Field("Artist " + QByteArray::number(index % 97), 30);
+    tag += Field("Album " + QByteArray::number(index % 13), 30);
+    tag += Field("2009", 4);
+    tag += Field("cached", 30);
+    tag += char(12);
+    return tag;
+}
+
+enum class Kind { Mp3, Flv, Tmp, None };
+
+Kind KindOf(int index) {
+    switch (index % 20) {
+    case 0:
+    case 1:
+        return Kind::Mp3; // 10 %
+    case 2:
+    case 3:
+        return Kind::Flv; // 10 %
+    case 4:
+        return Kind::Tmp; // 5 %
+    default:
+        return Kind::None; // 75 %
+    }
+}
+
+// A few hundred bytes; some start with a real signature, some mp3 files end with an ID3v1 tag.
+QByteArray Content(int index, Kind kind, bool& tagged, bool& signedHead) {
+    Lcg random(quint64(index) + 1);
+    const int size = 200 + int(random.next() % 600);
+    QByteArray data(size, '\0');
+    for (int i = 0; i < size; ++i)
+        data[i] = char(random.next() & 0xFF);
+    data[0] = '\0'; // no signature starts with a zero byte, so plain data is never taken for a type
+    auto head = [&data](const char* bytes, int length) { std::memcpy(data.data(), bytes, size_t(length)); };
+    tagged = false;
+    signedHead = false;
+    switch (kind) {
+    case Kind::Mp3:
+        head("\xFF\xFB\x90\x64", 4);
+        data[size - 128] = 0; // never a stray "TAG"
+        if ((index / 20) % 2 == 0) {
+            data.replace(size - 128, 128, Id3v1(index));
+            tagged = true;
+        }
+        break;
+    case Kind::Flv:
+        head("FLV\x01\x05\x00\x00\x00\x09", 9);
+        break;
+    case Kind::Tmp:
+        break;
+    case Kind::None:
+        signedHead = true;
+        switch ((index / 20) % 8) {
+        case 0:
+            head("FLV\x01\x05\x00\x00\x00\x09", 9);
+            break;
+        case 1:
+            head("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
+            break;
+        case 2:
+            head("\xFF\xFB\x90\x64", 4);
+            break;
+        case 3:
+            head("MZ\x90\x00", 4);
+            break;
+        case 4:
+            head("CWS\x09", 4);
+            break;
+        default:
+            signedHead = false;
+            break; // plain data
+        }
+        break;
+    }
+    return data;
+}
+
+bool WriteFile(const QByteArray& path, const QByteArray& data) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, data.constData(), size_t(data.size())) == data.size();
+    return ::close(fd) == 0 && ok;
+}
+
+// Files are spread round-robin over all 500 folders, named like cache entries ("f_0001a3[.ext]").
+bool BuildTree(const QString& root, int files, TreeTally& tally) {
+    std::vector<QByteArray> folders;
+    const QByteArray base = QFile::encodeName(root);
+    for (int top = 0; top < kTopFolders; ++top) {
+        const QByteArray topPath = base + '/' + QByteArray::number(top, 16).rightJustified(2, '0');
+        if (::mkdir(topPath.constData(), 0755) != 0) return false;
+        folders.push_back(topPath);
+        for (int sub = 0; sub < kSubFoldersEach; ++sub) {
+            const QByteArray subPath = topPath + "/" + QByteArray::number(sub, 16).rightJustified(2, '0');
+            if (::mkdir(subPath.constData(), 0755) != 0) return false;
+            folders.push_back(subPath);
+        }
+    }
+    tally.folders = qint64(folders.size());
+    for (int i = 0; i < files; ++i) {
+        const Kind kind = KindOf(i);
+        QByteArray name = "f_" + QByteArray::number(i, 16).rightJustified(6, '0');
+        switch (kind) {
+        case Kind::Mp3:
+            name += ".mp3";
+            ++tally.mp3;
+            break;
+        case Kind::Flv:
+            name += ".flv";
+            ++tally.flv;
+            break;
+        case Kind::Tmp:
+            name += ".tmp";
+            ++tally.tmp;
+            break;
+        case Kind::None:
+            ++tally.noExtension;
+            break;
+        }
+        bool tagged = false;
+        bool signedHead = false;
+        const QByteArray data = Content(i, kind, tagged, signedHead);
+        if (!WriteFile(folders[size_t(i) % folders.size()] + '/' + name, data)) return false;
+        if (tagged) ++tally.taggedMp3;
+        if (signedHead) ++tally.signedNoExtension;
+        tally.bytes += data.size();
+        ++tally.files;
+    }
+    return true;
+}
+
+// The least any search must do: list every folder and examine every entry. With readHeads, also open
+// every file and read its first 3 bytes, the least a search that recognises types must do.
+void BareWalk(const std::string& path, TreeTally& tally, bool readHeads = false) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), n, &st, 0) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            ++tally.folders;
+            BareWalk(path + '/' + n, tally, readHeads);
+        } else {
+            ++tally.files;
+            if (!readHeads) {
+                tally.bytes += st.st_size;
+                continue;
+            }
+            const int fd = ::openat(::dirfd(dir), n, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            char head[3];
+            const ssize_t got = ::read(fd, head, sizeof head);
+            if (got > 0) tally.bytes += got;
+            ::close(fd);
+        }
+    }
+    ::closedir(dir);
+}
+
+struct SearchCase {
+    const char* name;
+    const char* extensions;
+    bool analyse;
+    qint64 expectedRows;
+    qint64 expectedNamed; // rows with a proposed name
+    qint64 expectedTyped; // rows with a text in the sixth column (a type, or attribute letters)
+};
+
+// One search in a fresh window, made in a fresh working folder; only the click is timed.
+double SearchOnce(const QString& root, const SearchCase& c) {
+    const QString previousDir = QDir::currentPath();
+    QTemporaryDir workDir;
+    QDir::setCurrent(workDir.path());
+    double ms = 0;
+    {
+        auto form = std::make_unique<TCacheFindForm>();
+        form->show();
+        QApplication::processEvents(); // the window is laid out and painted before the clock starts
+        form->cbPath->setEditText(root);
+        form->cbExt->setEditText(QString::fromLatin1(c.extensions));
+        form->cbSubDirs->setChecked(true);
+        form->cbAutoAnalyze->setChecked(c.analyse);
+
+        QElapsedTimer timer;
+        timer.start();
+        form->bSearch->click();
+        ms = double(timer.nsecsElapsed()) / 1e6;
+
+        const QString label = QStringLiteral("scan.") + QLatin1String(c.name) + QStringLiteral(": ");
+        const int rows = form->lwFiles->topLevelItemCount();
+        Check(rows == c.expectedRows,
+              label + QStringLiteral("%1 rows, expected %2").arg(rows).arg(c.expectedRows));
+        const QString expectedStatus = QStringLiteral("Всего было найдено ") +
+                                       QString::number(c.expectedRows) + QStringLiteral(" файлов");
+        Check(
+            form->sbPanel0->text() == expectedStatus,
+            label +
+                QStringLiteral("status \"%1\", expected \"%2\"").arg(form->sbPanel0->text(), expectedStatus));
+        Check(!form->Searching, label + QStringLiteral("still searching after the click returned"));
+        qint64 named = 0;
+        qint64 typed = 0;
+        for (int i = 0; i < rows; ++i) {
+            const QTreeWidgetItem* row = form->lwFiles->topLevelItem(i);
+            if (!row->text(1).isEmpty()) ++named;
+            if (!row->text(5).isEmpty()) ++typed;
+        }
+        Check(
+            named == c.expectedNamed,
+            label +
+                QStringLiteral("%1 rows with a proposed name, expected %2").arg(named).arg(c.expectedNamed));
+        Check(typed == c.expectedTyped,
+              label + QStringLiteral("%1 rows with a type or attributes, expected %2")
+                          .arg(typed)
+                          .arg(c.expectedTyped));
+    }
+    QDir::setCurrent(previousDir);
+    return ms;
+}
+
+} // namespace
+
+bool RunScanSection(const BenchOptions& options) {
+    const int failedBefore = FailedChecks();
+    const int files = std::max(1, int(std::lround(kFiles * options.scale)));
+
+    QTemporaryDir dir;
+    if (!Check(dir.isValid(), QStringLiteral("scan: no temporary folder"))) return false;
+    const QString root = dir.path() + QStringLiteral("/cache");
+    QDir().mkpath(root);
+
+    TreeTally made;
+    QElapsedTimer building;
+    building.start();
+    if (!Check(BuildTree(root, files, made),
+               QStringLiteral("scan: could not write the tree under ") + root)) {
+        return false;
+    }
+    PrintLine(QStringLiteral("scan.tree  %1 files in %2 folders (%3 .mp3, %4 with ID3v1; %5 .flv; %6 .tmp; "
+                             "%7 without extension, %8 of them with a signature), %9 KiB, written in %10 ms "
+                             "under %11")
+                  .arg(made.files)
+                  .arg(made.folders)
+                  .arg(made.mp3)
+                  .arg(made.taggedMp3)
+                  .arg(made.flv)
+                  .arg(made.tmp)
+                  .arg(made.noExtension)
+                  .arg(made.signedNoExtension)
+                  .arg(made.bytes / 1024)
+                  .arg(building.elapsed())
+                  .arg(root));
+
+    FigureTable table(QStringLiteral("scan"));
+
+    // 1. The walks every search is compared with.
+    const std::string rootBytes = QFile::encodeName(root).toStdString();
+    {
+        TreeTally warmUp; // the directory caches are warm, as for a user who searches a second time
+        BareWalk(rootBytes, warmUp, true);
+    }
+    auto timedWalk = [&](const char* name, bool readHeads) {
+        return Figure{QLatin1String(name), made.files, QStringLiteral("files"),
+                      MeasureRuns(options.repeats,
+                                  [&] {
+                                      TreeTally seen;
+                                      QElapsedTimer timer;
+                                      timer.start();
+                                      BareWalk(rootBytes, seen, readHeads);
+                                      const double ms = double(timer.nsecsElapsed()) / 1e6;
+                                      const qint64 bytes = readHeads ? 3 * made.files : made.bytes;
+                                      Check(seen.files == made.files && seen.folders == made.folders &&
+                                                seen.bytes == bytes,
+                                            QStringLiteral("%1: %2 files in %3 folders, %4 bytes")
+                                                .arg(QLatin1String(name))
+                                                .arg(seen.files)
+                                                .arg(seen.folders)
+                                                .arg(seen.bytes));
+                                      return ms;
+                                  }),
+                      QString()};
+    };
+    Figure walk = timedWalk("scan.bare_walk", false);
+    walk.note = QStringLiteral("reference");
+    const double walkMs = walk.bestMs();
+    table.add(walk);
+    Figure readWalk = timedWalk("scan.read_walk", true);
+    readWalk.note =
+        QStringLiteral("ratio ") + RatioText(readWalk.bestMs(), walkMs) + QStringLiteral(" bare walk");
+    const double readWalkMs = readWalk.bestMs();
+    table.add(readWalk);
+
+    // 2. Searches through the window.
+    const SearchCase cases[] = {
+        // Without analysis only tagged mp3 files get a name, and no file is read-only or hidden.
+        {"search_all", "*", false, made.files, made.taggedMp3, 0},
+        {"search_list", "mp3,flv,", false, made.mp3 + made.flv + made.noExtension, made.taggedMp3, 0},
+        // With it every .mp3 and .flv file and each signed file without extension gets a type; a name
+        // goes to tagged mp3 files and to signed files without extension (the type's extension).
+        {"search_analyse", "*", true, made.files, made.taggedMp3 + made.signedNoExtension,
+         made.mp3 + made.flv + made.signedNoExtension},
+    };
+    for (const SearchCase& c : cases) {
+        if (!options.wants(QStringLiteral("scan.") + QLatin1String(c.name))) continue;
+        Figure figure{QStringLiteral("scan.") + QLatin1String(c.name), c.expectedRows,
+                      QStringLiteral("files"),
+                      MeasureRuns(options.repeats, [&] { return SearchOnce(root, c); }), QString()};
+        figure.note =
+            QStringLiteral("ratio ") + RatioText(figure.bestMs(), walkMs) + QStringLiteral(" bare walk");
+        // Type analysis reads every file's head, so it is also set against the walk that does just that.
+        if (c.analyse) {
+            figure.note +=
+                QStringLiteral(", ") + RatioText(figure.bestMs(), readWalkMs) + QStringLiteral(" read walk");
+        }
+        table.add(figure);
+    }
+    table.print();
+    PrintLine(QStringLiteral(
+        "scan.cases  bare_walk: opendir/readdir + fstatat of every entry; read_walk: the same "
+        "+ open, read 3 bytes, close each file; search_*: click on \"Найти\" in a fresh window "
+        "(offscreen) until the search completes; search_all: extensions \"*\"; search_list: "
+        "\"mp3,flv,\" (three passes over the tree); search_analyse: \"*\" with type analysis "
+        "during the scan"));
+    return FailedChecks() == failedBefore;
+}
