@@ -277,9 +277,13 @@ private slots:
         h->eSize->setText("0");
         h->cbDate->setChecked(true);
         h->bFarAway->click();
+        // The key goes where the window sends it: to the focused widget (a combo box, not its line edit).
+        h->show();
+        QVERIFY(QTest::qWaitForWindowActive(&h.form()));
         QWidget* w = h->findChild<QWidget*>(field);
-        if (auto* box = qobject_cast<QComboBox*>(w)) w = box->lineEdit();
-        QTest::keyClick(w, Qt::Key_Return);
+        w->setFocus();
+        QTRY_VERIFY(w->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(h.captions(), QStringList{"a.mp3"});
         QTest::keyClick(w, Qt::Key_A); // other keys pass through
         QCOMPARE(h->lwFiles->topLevelItemCount(), 1);

@@ -44,10 +44,12 @@ void SearchPage::connectControls() {
     connect(f_.bPathPlus, &QAbstractButton::clicked, this, [this] { bPathPlusClick(); });
     connect(f_.bExtMinus, &QAbstractButton::clicked, this, [this] { bExtMinusClick(); });
     connect(f_.bExtPlus, &QAbstractButton::clicked, this, [this] { bExtPlusClick(); });
-    // Enter in a criteria field presses the search button.
-    for (QWidget* field : {static_cast<QWidget*>(f_.cbPath->lineEdit()),
-                           static_cast<QWidget*>(f_.cbExt->lineEdit()), static_cast<QWidget*>(f_.eSize),
-                           static_cast<QWidget*>(f_.dtpDate), static_cast<QWidget*>(f_.dtpTime)}) {
+    // Enter in a criteria field presses the search button. An editable combo box takes the keys itself
+    // and hands them to its line edit directly, so both are watched.
+    for (QWidget* field : {static_cast<QWidget*>(f_.cbPath), static_cast<QWidget*>(f_.cbPath->lineEdit()),
+                           static_cast<QWidget*>(f_.cbExt), static_cast<QWidget*>(f_.cbExt->lineEdit()),
+                           static_cast<QWidget*>(f_.eSize), static_cast<QWidget*>(f_.dtpDate),
+                           static_cast<QWidget*>(f_.dtpTime)}) {
         field->installEventFilter(this);
     }
 }
