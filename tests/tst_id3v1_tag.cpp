@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 QByteArray ReadAll(const QString& path) {
@@ -34,6 +35,7 @@ private slots:
         QTest::newRow("empty file") << "empty.mp3";
         QTest::newRow("no tag") << "plain.mp3";
         QTest::newRow("garbage") << "garbage.mp3";
+        QTest::newRow("pipe") << "pipe.mp3";
     }
     void unreadableFilesLeaveTheObjectAlone() {
         QFETCH(QString, relative);
@@ -42,6 +44,7 @@ private slots:
         tree.file("empty.mp3");
         tree.file("plain.mp3", Mp3Bytes());
         tree.file("garbage.mp3", QByteArray(300, 'x'));
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.root() + "pipe.mp3").constData(), 0600), 0);
         Id3v1Tag tag;
         tag.clear();
         QVERIFY(!tag.load(tree.root() + relative));
@@ -87,12 +90,14 @@ private slots:
         QCOMPARE(reread.title(), QString("Беспечный ангел"));
     }
 
-    void saveToAFolderFails() {
+    void saveToAFolderOrPipeFails() {
         TestTree tree;
         const QString folder = tree.folder("x.mp3");
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.root() + "p.mp3").constData(), 0600), 0);
         Id3v1Tag tag;
         tag.setArtist("A");
         QVERIFY(!tag.save(folder));
+        QVERIFY(!tag.save(tree.root() + "p.mp3"));
     }
 
     void tagDerivedName_data() {

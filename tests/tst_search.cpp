@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <sys/stat.h>
 
 namespace {
 constexpr int kNewName = 1, kFolder = 2, kDate = 3, kSize = 4, kLast = 5;
@@ -389,6 +390,20 @@ private slots:
         h.search();
         // Reached directly and once more through b's link; the links back to a folder being walked are not entered.
         QCOMPARE(Sorted(h.column(kFolder)), (QStringList{"a/", "b/to-a/"}));
+        QCOMPARE(h->bSearch->text(), QString("Найти"));
+    }
+
+    void pipesSocketsAndDevicesAreNotListed() {
+        TestTree tree;
+        tree.file("real.mp3", Mp3Bytes("A", "B"));
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.root() + "pipe.mp3").constData(), 0600), 0);
+        tree.socketFile("socket.mp3");
+        tree.symlink("/dev/null", "device.mp3");
+        FormHarness h;
+        h.setPath(tree.root());
+        h->cbExt->setEditText("mp3");
+        h.search(); // a pipe opened for its tag would block here for good
+        QCOMPARE(h.captions(), QStringList{"real.mp3"});
         QCOMPARE(h->bSearch->text(), QString("Найти"));
     }
 

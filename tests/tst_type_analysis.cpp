@@ -178,9 +178,10 @@ private slots:
     }
 
     void unreadableFileDoesNotEndTheSearch() {
+        if (!QFileInfo::exists("/proc/self/mem")) QSKIP("no /proc here");
         TestTree tree;
         tree.file("a", "FLV");
-        tree.socketFile("s");
+        tree.symlink("/proc/self/mem", "s"); // a file that opens but cannot be read
         tree.file("z", "FLV");
         FormHarness h;
         h.setPath(tree.root());

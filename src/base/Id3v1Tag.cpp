@@ -4,9 +4,12 @@
 #include "base/Windows1251.h"
 
 #include <taglib/id3v1tag.h>
-#include <taglib/id3v2framefactory.h>
 #include <taglib/mpegfile.h>
-#include <taglib/tfilestream.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +33,17 @@ public:
     }
 };
 
+// Reads a tag block of 128 bytes with TagLib's own parser.
+class ParsedTag final : public TagLib::ID3v1::Tag {
+public:
+    explicit ParsedTag(const TagLib::ByteVector& block) { parse(block); }
+};
+
+bool IsRegularFile(const QByteArray& name) {
+    struct stat st;
+    return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void InstallCodePage() {
     static const Cp1251Handler handler;
     static const bool installed = (TagLib::ID3v1::Tag::setStringHandler(&handler), true);
@@ -51,24 +65,32 @@ void Id3v1Tag::clear() {
 }
 
 bool Id3v1Tag::load(const QString& path) {
+    // The tag is the last 128 bytes of the file. Only regular files are opened, and without blocking,
+    // so a pipe or device among cached files cannot stall the program.
+    constexpr int kTagSize = 128;
     const QByteArray name = FileNameCodec::encode(path);
-    TagLib::FileStream stream(name.constData(), true);
-    if (!stream.isOpen()) return false;
-    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
-    if (!file.isValid() || !file.hasID3v1Tag()) return false;
-    const TagLib::ID3v1::Tag* tag = file.ID3v1Tag(false);
-    title_ = FromTagLib(tag->title());
-    artist_ = FromTagLib(tag->artist());
-    album_ = FromTagLib(tag->album());
-    year_ = tag->year() ? QString::number(tag->year()) : QString();
-    comment_ = FromTagLib(tag->comment());
-    track_ = int(tag->track());
-    genre_ = int(tag->genreNumber());
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    char block[kTagSize];
+    struct stat st;
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kTagSize &&
+                      ::pread(fd, block, kTagSize, st.st_size - kTagSize) == kTagSize;
+    ::close(fd);
+    if (!read || std::memcmp(block, "TAG", 3) != 0) return false;
+    const ParsedTag tag(TagLib::ByteVector(block, kTagSize));
+    title_ = FromTagLib(tag.title());
+    artist_ = FromTagLib(tag.artist());
+    album_ = FromTagLib(tag.album());
+    year_ = tag.year() ? QString::number(tag.year()) : QString();
+    comment_ = FromTagLib(tag.comment());
+    track_ = int(tag.track());
+    genre_ = int(tag.genreNumber());
     return true;
 }
 
 bool Id3v1Tag::save(const QString& path) const {
     const QByteArray name = FileNameCodec::encode(path);
+    if (!IsRegularFile(name)) return false;
     TagLib::MPEG::File file(name.constData(), false);
     if (!file.isOpen() || file.readOnly()) return false;
     TagLib::ID3v1::Tag* tag = file.ID3v1Tag(true);

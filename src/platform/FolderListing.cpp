@@ -10,6 +10,7 @@ void Fill(const struct stat& st, EntryStat& out) {
     out.size = st.st_size;
     out.modifiedSecs = st.st_mtim.tv_sec;
     out.isFolder = S_ISDIR(st.st_mode);
+    out.isRegularFile = S_ISREG(st.st_mode);
     out.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     out.device = st.st_dev;
     out.inode = st.st_ino;

@@ -89,7 +89,8 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
             if (!mask.matches(name)) continue;
             EntryStat st;
             if (!files.stat(st)) continue; // vanished since it was listed
-            if (st.modifiedSecs < boundSecs || st.size < minimumSize || st.isFolder) continue;
+            // Folders are walked below; pipes, sockets and devices are no files a browser cached.
+            if (st.modifiedSecs < boundSecs || st.size < minimumSize || !st.isRegularFile) continue;
 
             addRow(root, relativeFolder, name, st.size, st.modifiedSecs, st.readOnly);
             if (t_.state.AnalyseDuringScan) {
