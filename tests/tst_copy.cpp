@@ -10,6 +10,7 @@
 #include "fileops/ShellFileOps.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -478,8 +479,17 @@ private slots:
         f.source.file("a.bin", "data");
         f.row("a.bin");
         f.setDestination(f.destination.root());
-        QTest::keyClick(f.h->cbFolders->lineEdit(), Qt::Key_Return);
+        // The key goes where the window sends it: to the focused widget, the combo box itself.
+        f.h->show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.h.form()));
+        f.h->PageCon->setCurrentWidget(f.h->tsCopy);
+        f.h->cbFolders->setFocus();
+        QTRY_VERIFY(f.h->cbFolders->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(ReadAll(f.destination.root() + "a.bin"), QByteArray("data"));
+        // One run: a second one would have asked about replacing the copy.
+        QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(BoxTexts().join('\n')));
+        QCOMPARE(HistoryOf(f.h->cbFolders), QStringList{f.destination.root()});
     }
 
     void namesLeadingOutOfTheDestinationAreRefused_data() {

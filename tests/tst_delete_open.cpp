@@ -12,6 +12,7 @@
 #include "platform/DesktopLauncher.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -305,7 +306,13 @@ private slots:
         f.tree.file("a.mp3", "x");
         f.row("a.mp3");
         f.h->cbPrograms->setEditText("/opt/typed");
-        QTest::keyClick(f.h->cbPrograms->lineEdit(), Qt::Key_Return);
+        // The key goes where the window sends it: to the focused widget, the combo box itself.
+        f.h->show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.h.form()));
+        f.h->PageCon->setCurrentWidget(f.h->tsRename);
+        f.h->cbPrograms->setFocus();
+        QTRY_VERIFY(f.h->cbPrograms->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(*f.records, QList<LaunchRecord>{Started("/opt/typed", f.tree.root() + "a.mp3")});
     }
 

@@ -41,6 +41,9 @@ CopyPage::CopyPage(TCacheFindForm& form) : f_(form) {
     connect(f_.bCopy, &QAbstractButton::clicked, this, [this] { bCopyClick(); });
     connect(f_.bPlus, &QAbstractButton::clicked, this, [this] { bPlusClick(); });
     connect(f_.bMinus, &QAbstractButton::clicked, this, [this] { bMinusClick(); });
+    // Enter in the destination box copies. The editable combo box has the focus and hands keys to its
+    // line edit by a direct call, past the line edit's filters, so both are watched.
+    f_.cbFolders->installEventFilter(this);
     f_.cbFolders->lineEdit()->installEventFilter(this);
 }
 

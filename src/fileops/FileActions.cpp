@@ -50,6 +50,9 @@ FileActions::FileActions(TCacheFindForm& form, CopyPage& copy) : f_(form), copy_
     connect(f_.bFileFolderOpen, &QAbstractButton::clicked, this, [this] { bFileFolderOpenClick(); });
     connect(f_.miFolder, &QAction::triggered, this, [this] { miFolderClick(); });
     connect(f_.bOpenFolder, &QAbstractButton::clicked, this, [this] { bOpenFolderClick(); });
+    // Enter in the application box opens; the combo box and its line edit are both watched, as the box
+    // has the focus and passes keys on to the line edit directly.
+    f_.cbPrograms->installEventFilter(this);
     f_.cbPrograms->lineEdit()->installEventFilter(this);
     // The designed layout is the one of the unchecked option; this also disables the hidden button.
     optEnableEraseOptionClick();
