@@ -20,7 +20,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLabel>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -192,6 +194,55 @@ private slots:
             const QTreeWidgetItem* item = f.h->lwFiles->topLevelItem(i);
             QCOMPARE(item->isSelected(), item->text(0) != "keep");
         }
+    }
+
+    // The rows of deleted files leave the list together; the rows that stay keep their names, their
+    // selection and their order, and the page and the status follow once at the end.
+    void deletedRowsLeaveInOneGo() {
+        Fixture f;
+        struct Row {
+            QString name;
+            bool selected;
+            QString newName;
+        };
+        const QList<Row> rows{{"u0", false, "u0name.flv"}, {"a", true, "aname.flv"}, {"b", true, "bname.flv"},
+                              {"u1", false, "keepme.mp3"}, {"x", true, ""},          {"c", true, ""},
+                              {"u2", false, ""}};
+        for (const Row& r : rows) {
+            if (r.name == "x") {
+                f.tree.folder(r.name); // cannot be deleted as a file: the run stops there
+            } else {
+                f.tree.file(r.name, "data");
+            }
+            ResultRow::SetCell(f.row(r.name, r.selected), ResultRow::NewName, r.newName);
+        }
+        f.h->lwFiles->setCurrentItem(f.h->lwFiles->topLevelItem(5), 0, QItemSelectionModel::NoUpdate);
+        f.h->optEnableEraseOption->setChecked(true);
+        QCOMPARE(f.h->RenameRow, 1); // the page shows the first selected row, a
+        QSignalSpy selectionSignals(f.h->lwFiles, &QTreeWidget::itemSelectionChanged);
+        Expect(3); // confirmation, the error, "Удаление прервано"
+        f.h->bErase->click();
+
+        QCOMPARE(ShownBoxes().last(), QString("Удаление прервано|Ошибка!"));
+        QCOMPARE(Entries(f.tree.root()), (QStringList{"c", "u0", "u1", "u2", "x"}));
+        QCOMPARE(f.captions(), (QStringList{"u0", "u1", "x", "c", "u2"}));
+        QStringList newNames, selected;
+        for (int i = 0; i < f.h->lwFiles->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = f.h->lwFiles->topLevelItem(i);
+            newNames << ResultRow::CellText(item, ResultRow::NewName);
+            if (item->isSelected()) selected << item->text(0);
+        }
+        // No name of a deleted row lands in a row that stays.
+        QCOMPARE(newNames, (QStringList{"u0name.flv", "keepme.mp3", "", "", ""}));
+        QCOMPARE(selected, (QStringList{"x", "c"}));
+        QCOMPARE(SelectedRowIndex(f.h->lwFiles), 2);
+        // The page was reset and then follows the first selected row that stays.
+        QCOMPARE(f.h->RenameRow, 2);
+        QCOMPARE(f.h->lFullPath->text(), QString("x"));
+        // The focused row stays where it was.
+        QCOMPARE(f.h->lwFiles->currentItem() ? f.h->lwFiles->currentItem()->text(0) : QString(), QString("c"));
+        QCOMPARE(f.h.status(), QString("Выделено 2 из 5 файлов"));
+        QCOMPARE(selectionSignals.count(), 0);
     }
 
     void deletionThatIsNotConfirmedChangesNothing_data() {

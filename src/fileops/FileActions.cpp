@@ -9,16 +9,21 @@
 #include "desktop/OpenFileDialog.h"
 #include "fileops/CopyPage.h"
 #include "fileops/ShellFileOps.h"
+#include "search/ResultList.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 const QString kTypeCaption = QStringLiteral("Тип");
@@ -30,6 +35,50 @@ QString RowPath(const TCacheFindForm& f, const QTreeWidgetItem* row) {
 void Advance(QProgressBar* bar) {
     bar->setValue(bar->value() + 1);
     bar->repaint();
+}
+
+// Takes the flagged rows out of the list in one go, without a selection signal per row: all rows come out,
+// the removed ones are destroyed, the rest go back in their order with their selection and the current
+// row as they were. The caller updates the page and the status once afterwards.
+void RemoveRows(QTreeWidget* list, const std::vector<bool>& remove) {
+    if (std::find(remove.begin(), remove.end(), true) == remove.end()) return;
+    const std::vector<bool> selected = SelectedRowFlags(list);
+    const QTreeWidgetItem* current = list->currentItem();
+    list->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker quiet(list);
+        const QList<QTreeWidgetItem*> rows = list->invisibleRootItem()->takeChildren();
+        QList<QTreeWidgetItem*> kept;
+        std::vector<bool> keptSelected;
+        int currentAt = -1;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            if (remove[i]) {
+                delete rows[i];
+                continue;
+            }
+            if (rows[i] == current) currentAt = int(kept.size());
+            kept << rows[i];
+            keptSelected.push_back(selected[i]);
+        }
+        list->addTopLevelItems(kept);
+
+        QItemSelectionModel* selection = list->selectionModel();
+        QAbstractItemModel* model = list->model();
+        QItemSelection keep;
+        for (int k = 0; k < int(keptSelected.size());) {
+            if (!keptSelected[k]) {
+                ++k;
+                continue;
+            }
+            int last = k;
+            while (last + 1 < int(keptSelected.size()) && keptSelected[last + 1]) ++last;
+            keep.select(model->index(k, 0), model->index(last, 0));
+            k = last + 1;
+        }
+        if (currentAt >= 0) selection->setCurrentIndex(model->index(currentAt, 0), QItemSelectionModel::NoUpdate);
+        selection->select(keep, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    list->setUpdatesEnabled(true);
 }
 } // namespace
 
@@ -72,8 +121,10 @@ bool FileActions::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileActions::bEraseClick() {
-    const int selected = int(f_.lwFiles->selectedItems().size());
-    if (selected == 0) {
+    QTreeWidget* list = f_.lwFiles;
+    const std::vector<bool> selected = SelectedRowFlags(list);
+    const int count = int(std::count(selected.begin(), selected.end(), true));
+    if (count == 0) {
         MessageBox::show(&f_, QStringLiteral("Ничего не выделено!"), QStringLiteral("Ошибка"));
         return;
     }
@@ -83,29 +134,27 @@ void FileActions::bEraseClick() {
     }
     f_.prBarCopy->setValue(0);
     f_.RenameRow = -1;
-    f_.prBarCopy->setMaximum(selected);
+    f_.prBarCopy->setMaximum(count);
 
-    QList<QTreeWidgetItem*> rows;
-    for (int i = 0; i < f_.lwFiles->topLevelItemCount(); ++i) {
-        if (f_.lwFiles->topLevelItem(i)->isSelected()) rows.append(f_.lwFiles->topLevelItem(i));
-    }
-    QList<QTreeWidgetItem*> deleted;
+    std::vector<bool> deleted(selected.size(), false);
     bool aborted = false;
-    for (QTreeWidgetItem* row : rows) {
-        if (!ShellDeleteFile(&f_, RowPath(f_, row))) {
+    for (int i = 0; i < int(selected.size()); ++i) {
+        if (!selected[i]) continue;
+        if (!ShellDeleteFile(&f_, RowPath(f_, list->topLevelItem(i)))) {
             MessageBox::show(&f_, QStringLiteral("Удаление прервано"), QStringLiteral("Ошибка!"));
             aborted = true;
             break;
         }
-        deleted.append(row);
+        deleted[i] = true;
         Advance(f_.prBarCopy);
     }
     f_.prBarCopy->setValue(0);
     // Only the rows whose files are gone leave the list: the file that could not be deleted, and those
     // after it, are still on disk and keep their selected rows.
-    qDeleteAll(deleted);
+    RemoveRows(list, deleted);
+    f_.resultList().lwFilesSelectItem();
     if (!aborted && f_.optCopyMsg->isChecked()) {
-        MessageBox::show(&f_, QStringLiteral("Было удалено ") + QString::number(selected) + QStringLiteral(" файлов"),
+        MessageBox::show(&f_, QStringLiteral("Было удалено ") + QString::number(count) + QStringLiteral(" файлов"),
                          QStringLiteral("Удаление завершено"));
     }
 }
