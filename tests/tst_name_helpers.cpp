@@ -171,6 +171,22 @@ private slots:
         QCOMPARE(ParseDateTimeText(text), moment);
     }
 
+    void timeFormatterAgreesWithQLocale_data() {
+        QTest::addColumn<QString>("format");
+        for (const char* f : {"HH:mm:ss", "H:mm:ss", "h:mm:ss AP", "hh:mm ap", "H.mm.ss 'Uhr'", "HH'h'mm''",
+                              "h:mm:ss.zzz", "h:mm:ss A", "h:mm a", "H:m:s"})
+            QTest::newRow(f) << QString(f);
+    }
+    void timeFormatterAgreesWithQLocale() {
+        QFETCH(QString, format);
+        for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Russian), QLocale(QLocale::English)}) {
+            const TimeFormatter formatter(format, locale);
+            for (const QTime& t : {QTime(0, 0, 1), QTime(9, 5, 7, 42), QTime(12, 30), QTime(13, 0, 59, 999),
+                                   QTime(23, 59, 59)})
+                QCOMPARE(formatter.format(t), locale.toString(t, format));
+        }
+    }
+
     void attributes() {
         QCOMPARE(AttributeLetters(false, false), QString());
         QCOMPARE(AttributeLetters(true, false), QString("R "));

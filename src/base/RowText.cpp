@@ -1,6 +1,8 @@
 #include "base/RowText.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <ctime>
 
 QString SizeText(qint64 bytes) {
     const qint64 kb = bytes / 1024 + (bytes % 1024 > 0 ? 1 : 0);
@@ -28,6 +30,108 @@ QString WithFourDigitYear(QString format) {
 }
 } // namespace
 
+TimeFormatter::TimeFormatter(const QString& format, const QLocale& locale)
+    : amUpper_(locale.amText().toUpper()), pmUpper_(locale.pmText().toUpper()), amLower_(locale.amText().toLower()),
+      pmLower_(locale.pmText().toLower()) {
+    // The tokens of QLocale's time formats: h/hh/H/HH, m/mm, s/ss, z/zzz, AP/ap, 'quoted text'.
+    const auto repeat = [&](qsizetype at) {
+        qsizetype n = 1;
+        while (at + n < format.size() && format[at + n] == format[at]) ++n;
+        return n;
+    };
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            const qsizetype end = format.indexOf(u'\'', i + 1);
+            if (end == i + 1) {
+                parts_.push_back({Part::Text, 0, QStringLiteral("'")});
+                i += 2;
+                continue;
+            }
+            parts_.push_back({Part::Text, 0, format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1)});
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        if (c == u'A' || c == u'a') { // "AP", "ap", "A", "a"
+            parts_.push_back({c == u'A' ? Part::AmPmUpper : Part::AmPmLower, 0, {}});
+            twelveHour_ = true;
+            i += (i + 1 < format.size() && (format[i + 1] == u'P' || format[i + 1] == u'p')) ? 2 : 1;
+            continue;
+        }
+        const qsizetype n = repeat(i);
+        const int width = n >= 2 ? 2 : 1;
+        Part::Kind kind = Part::Text;
+        qsizetype used = std::min<qsizetype>(n, 2);
+        switch (c.unicode()) {
+        case u'H': kind = Part::Hour24; break;
+        case u'h': kind = Part::Hour; break;
+        case u'm': kind = Part::Minute; break;
+        case u's': kind = Part::Second; break;
+        case u'z':
+            kind = Part::Millis;
+            used = n >= 3 ? 3 : 1;
+            break;
+        default: used = 1; break;
+        }
+        if (kind == Part::Text) {
+            parts_.push_back({Part::Text, 0, QString(c)});
+        } else {
+            parts_.push_back({kind, kind == Part::Millis ? (used == 3 ? 3 : 1) : width, {}});
+        }
+        i += used;
+    }
+    maxLength_ = 0;
+    for (const Part& part : parts_) {
+        maxLength_ += part.kind == Part::Text ? part.text.size()
+                      : (part.kind == Part::AmPmUpper || part.kind == Part::AmPmLower)
+                          ? std::max(amUpper_.size(), pmUpper_.size())
+                          : 3;
+    }
+}
+
+QString TimeFormatter::format(QTime time, QStringView prefix) const {
+    // One buffer, one string: this runs once for every row a search adds.
+    QString out(prefix.size() + maxLength_, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* const begin = p;
+    const auto copy = [&p](QStringView text) {
+        for (QChar c : text) *p++ = c.unicode();
+    };
+    const auto digits = [&p](int value, int width) {
+        if (value >= 100) *p++ = char16_t(u'0' + value / 100 % 10);
+        if (value >= 10 || width >= 2) *p++ = char16_t(u'0' + value / 10 % 10);
+        *p++ = char16_t(u'0' + value % 10);
+    };
+    copy(prefix);
+    for (const Part& part : parts_) {
+        switch (part.kind) {
+        case Part::Text: copy(part.text); break;
+        case Part::Hour24: digits(time.hour(), part.width); break;
+        case Part::Hour: {
+            int h = time.hour();
+            if (twelveHour_) h = h % 12 == 0 ? 12 : h % 12;
+            digits(h, part.width);
+            break;
+        }
+        case Part::Minute: digits(time.minute(), part.width); break;
+        case Part::Second: digits(time.second(), part.width); break;
+        case Part::Millis:
+            if (part.width == 3) {
+                *p++ = char16_t(u'0' + time.msec() / 100);
+                *p++ = char16_t(u'0' + time.msec() / 10 % 10);
+                *p++ = char16_t(u'0' + time.msec() % 10);
+            } else {
+                digits(time.msec(), 1);
+            }
+            break;
+        case Part::AmPmUpper: copy(time.hour() < 12 ? amUpper_ : pmUpper_); break;
+        case Part::AmPmLower: copy(time.hour() < 12 ? amLower_ : pmLower_); break;
+        }
+    }
+    out.truncate(p - begin);
+    return out;
+}
+
 QString ShortDateFormat() {
     static const QString format = WithFourDigitYear(QLocale::system().dateFormat(QLocale::ShortFormat));
     return format;
@@ -38,11 +142,31 @@ QString LongTimeFormat() {
     return format;
 }
 
-QString DateTimeText(const QDateTime& moment) {
-    const QLocale locale = QLocale::system();
-    const QString date = locale.toString(moment.date(), ShortDateFormat());
-    if (moment.time() == QTime(0, 0)) return date;
-    return date + u' ' + locale.toString(moment.time(), LongTimeFormat());
+namespace {
+QString DateTimeText(QDate date, QTime time) {
+    // Files of one cache share few dates: the last date text is reused.
+    thread_local QDate lastDate;
+    thread_local QString lastDateText;
+    thread_local QString lastDatePrefix; // the date and the blank before the time
+    if (date != lastDate) {
+        lastDateText = QLocale::system().toString(date, ShortDateFormat());
+        lastDatePrefix = lastDateText + u' ';
+        lastDate = date;
+    }
+    if (time == QTime(0, 0)) return lastDateText;
+    static const TimeFormatter timeFormat(LongTimeFormat(), QLocale::system());
+    return timeFormat.format(time, lastDatePrefix);
+}
+} // namespace
+
+QString DateTimeText(const QDateTime& moment) { return DateTimeText(moment.date(), moment.time()); }
+
+QString DateTimeText(qint64 secondsSinceEpoch) {
+    const time_t secs = time_t(secondsSinceEpoch);
+    struct tm local {};
+    if (!localtime_r(&secs, &local)) return DateTimeText(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+    return DateTimeText(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                        QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)));
 }
 
 QDateTime ParseDateTimeText(const QString& text) {

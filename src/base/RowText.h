@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
+#include <vector>
 #include <QString>
 
 // The texts of the result list's cells, and reading them back.
@@ -10,6 +12,8 @@ QString SizeText(qint64 bytes);
 
 // The user's short date, a blank and the long time (the time left out at exactly midnight).
 QString DateTimeText(const QDateTime& moment);
+// The same for a moment in seconds since the epoch, in local time (fast: no time-zone lookups per call).
+QString DateTimeText(qint64 secondsSinceEpoch);
 // Reads a text made by DateTimeText back; invalid when it does not parse.
 QDateTime ParseDateTimeText(const QString& text);
 
@@ -17,6 +21,26 @@ QDateTime ParseDateTimeText(const QString& text);
 // digits (a two-digit year would not read back to the same century), and no time-zone part is used.
 QString ShortDateFormat();
 QString LongTimeFormat();
+
+// Writes times in a QLocale time format without parsing the format for every time: the cells of a
+// search need one time text per file. Gives what QLocale::toString(time, format) gives.
+class TimeFormatter final {
+public:
+    TimeFormatter(const QString& format, const QLocale& locale);
+    // The prefix is written before the time, in the same string.
+    QString format(QTime time, QStringView prefix = {}) const;
+
+private:
+    struct Part {
+        enum Kind { Text, Hour24, Hour, Minute, Second, Millis, AmPmUpper, AmPmLower } kind;
+        int width;
+        QString text;
+    };
+    std::vector<Part> parts_;
+    QString amUpper_, pmUpper_, amLower_, pmLower_;
+    qsizetype maxLength_ = 0;
+    bool twelveHour_ = false;
+};
 
 // "R " for a file nobody may write, "H" for a hidden (dot) file; Linux knows no archive or system flag.
 QString AttributeLetters(bool readOnly, bool hidden);

@@ -3,11 +3,14 @@
 #include <QElapsedTimer>
 
 // Lets the window breathe inside a long loop. Called after every file; it runs the event loop only
-// when about one frame (16 ms) has passed since it last did, so repaints do not dominate the loop.
+// when about one frame (16 ms) has passed since it last did, or four times as long as the last run took
+// (repainting a long list costs more), so repaints do not dominate the loop.
 class EventPump final {
 public:
     EventPump() { sinceLastRun_.start(); }
     void pump();
+    // Whether the next pump() runs the event loop.
+    bool due() const;
     // Runs the event loop now, whatever the time.
     void pumpNow();
     // Tests set 0 to run the event loop after every file, as a slow machine would.
@@ -16,4 +19,5 @@ public:
 private:
     QElapsedTimer sinceLastRun_;
     qint64 frameMs_ = 16;
+    qint64 lastRunMs_ = 0;
 };

@@ -5,18 +5,47 @@
 #include <QItemSelectionModel>
 #include <QTreeWidget>
 
+namespace {
+// A row keeps its six texts in a plain array instead of a list of role values: a search makes one row
+// per found file, and this is most of what a row costs.
+class ResultItem final : public QTreeWidgetItem {
+public:
+    ResultItem(const QString& caption, const QStringList& cells) {
+        texts_[0] = caption;
+        for (int i = 0; i < ResultRow::kCellCount && i < int(cells.size()); ++i) texts_[i + 1] = cells[i];
+    }
+    QVariant data(int column, int role) const override {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column <= ResultRow::kCellCount)
+            return texts_[column];
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column <= ResultRow::kCellCount) {
+            const QString text = value.toString();
+            if (text == texts_[column]) return;
+            texts_[column] = text;
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+    QTreeWidgetItem* clone() const override {
+        auto* copy = new ResultItem(texts_[0], {});
+        for (int i = 1; i <= ResultRow::kCellCount; ++i) copy->texts_[i] = texts_[i];
+        return copy;
+    }
+
+private:
+    QString texts_[ResultRow::kCellCount + 1];
+};
+} // namespace
+
 namespace ResultRow {
 QString CellText(const QTreeWidgetItem* row, Cell cell) { return row->text(ColumnOf(cell)); }
 void SetCell(QTreeWidgetItem* row, Cell cell, const QString& text) {
     row->setText(ColumnOf(cell), text);
 }
-QTreeWidgetItem* Make(const QString& caption, const QStringList& cells) {
-    QStringList columns;
-    columns.reserve(kCellCount + 1);
-    columns << caption << cells;
-    while (columns.size() < kCellCount + 1) columns << QString();
-    return new QTreeWidgetItem(columns);
-}
+QTreeWidgetItem* Make(const QString& caption, const QStringList& cells) { return new ResultItem(caption, cells); }
 } // namespace ResultRow
 
 int SelectedRowIndex(const QTreeWidget* list) {

@@ -27,9 +27,17 @@ void FolderScan::run(const SearchCriteria& criteria, const std::function<void()>
                criteria.boundSecs, criteria.minimumSize, true);
 }
 
-void FolderScan::showProgress() {
-    t_.status->setText(QStringLiteral("Подождите, выполняется поиск файлов. Найдено ") +
-                       QString::number(t_.list->topLevelItemCount()) + QStringLiteral(" файлов"));
+void FolderScan::showProgress() { progressCount_ = t_.list->topLevelItemCount(); }
+
+void FolderScan::pump() {
+    // The progress text is written only when the window is about to show it.
+    if (!t_.pump.due()) return;
+    if (progressCount_ != shownCount_) {
+        t_.status->setText(QStringLiteral("Подождите, выполняется поиск файлов. Найдено ") +
+                           QString::number(progressCount_) + QStringLiteral(" файлов"));
+        shownCount_ = progressCount_;
+    }
+    t_.pump.pumpNow();
 }
 
 void FolderScan::addRow(const QString& root, const QString& relativeFolder, const QString& caption,
@@ -43,7 +51,7 @@ void FolderScan::addRow(const QString& root, const QString& relativeFolder, cons
         t_.state.AnalyseDuringScan ? QString() : AttributeLetters(readOnly, caption.startsWith(u'.'));
     QTreeWidgetItem* row =
         ResultRow::Make(caption, {proposed == caption ? QString() : proposed, relativeFolder,
-                                  DateTimeText(QDateTime::fromSecsSinceEpoch(modifiedSecs)),
+                                  DateTimeText(modifiedSecs),
                                   SizeText(size), attributes});
     t_.list->addTopLevelItem(row);
 }
@@ -100,13 +108,13 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
                 if (t_.hideUnknown->isChecked() && row &&
                     ResultRow::CellText(row, ResultRow::AttributesOrType).isEmpty()) {
                     delete t_.list->takeTopLevelItem(last);
-                    t_.pump.pump();
+                    pump();
                     if (!stillRunning()) return false;
                     continue;
                 }
             }
             showProgress();
-            t_.pump.pump();
+            pump();
             if (!stillRunning()) return false;
         }
     }
@@ -119,7 +127,7 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
                 ScanFolder(root, relativeFolder + name + u'/', extension, true, boundSecs, minimumSize,
                            false);
             }
-            t_.pump.pump();
+            pump();
             if (!stillRunning()) return false;
         }
     }

@@ -51,9 +51,12 @@ private:
     void addRow(const QString& root, const QString& relativeFolder, const QString& caption, qint64 size,
                 qint64 modifiedSecs, bool readOnly);
     void showProgress();
+    void pump();
 
     Targets t_;
     quint64 generation_;
     std::function<void()> finished_;
+    int progressCount_ = 0; // rows counted by the last progress step
+    int shownCount_ = 0;    // what the status text shows (it starts at 0 when a search starts)
     std::vector<std::pair<quint64, quint64>> openFolders_; // device and inode of each folder being walked
 };
