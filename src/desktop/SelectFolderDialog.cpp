@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
 #include <deque>
@@ -28,24 +29,71 @@ TSelectFolderDialog::TSelectFolderDialog(QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("sfd"));
 }
 
-QString TSelectFolderDialog::startFolder() const {
-    QStandardPaths::StandardLocation location = QStandardPaths::DesktopLocation;
+QString TSelectFolderDialog::StartFolder() const {
+    const auto writable = [](QStandardPaths::StandardLocation location) {
+        return QStandardPaths::writableLocation(location);
+    };
+    QString folder;
     switch (BrowseFor) {
     case sfbfDesktop:
-        location = QStandardPaths::DesktopLocation;
+    case sfbfDesktopDirectory:
+        folder = writable(QStandardPaths::DesktopLocation);
         break;
     case sfbfPersonal:
-        location = QStandardPaths::DocumentsLocation;
+        folder = writable(QStandardPaths::DocumentsLocation);
+        break;
+    case sfbfPrograms:
+    case sfbfStartMenu:
+        folder = writable(QStandardPaths::ApplicationsLocation);
+        break;
+    case sfbfCommonPrograms:
+    case sfbfCommonStartMenu:
+        folder = QStringLiteral("/usr/share/applications");
+        break;
+    case sfbfStartup:
+    case sfbfAltStartUp:
+        folder = writable(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+        break;
+    case sfbfCommonStartUp:
+    case sfbfCommonAltStartUp:
+        folder = QStringLiteral("/etc/xdg/autostart");
+        break;
+    case sfbfBitBucket:
+        folder = writable(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+        break;
+    case sfbfDrives:
+        folder = QStringLiteral("/");
+        break;
+    case sfbfFonts:
+        folder = writable(QStandardPaths::FontsLocation);
+        break;
+    case sfbfTemplates:
+        folder = writable(QStandardPaths::TemplatesLocation);
         break;
     case sfbfAppData:
-        location = QStandardPaths::GenericDataLocation;
+        folder = writable(QStandardPaths::GenericDataLocation);
         break;
     case sfbfInternetCache:
-        location = QStandardPaths::GenericCacheLocation;
+        folder = writable(QStandardPaths::GenericCacheLocation);
+        break;
+    // Network places, printers, the control panel, browser favourites, cookies and history, the shared
+    // desktop: nothing of that meaning on this system.
+    case sfbfInternet:
+    case sfbfControls:
+    case sfbfPrinters:
+    case sfbfFavorites:
+    case sfbfRecent:
+    case sfbfSendto:
+    case sfbfNetwork:
+    case sfbfNethood:
+    case sfbfCommonDesktopDirectory:
+    case sfbfPrintHood:
+    case sfbfCommonFavorites:
+    case sfbfCookies:
+    case sfbfHistory:
         break;
     }
-    const QString folder = QStandardPaths::writableLocation(location);
-    return QDir(folder).exists() ? folder : QDir::homePath();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 bool TSelectFolderDialog::Execute() {
@@ -55,8 +103,11 @@ bool TSelectFolderDialog::Execute() {
         choice = QueuedChoices().front();
         QueuedChoices().pop_front();
     } else {
-        const QString folder = QFileDialog::getExistingDirectory(OwnerWindow(parent()), Title, startFolder(),
-                                                                 QFileDialog::ShowDirsOnly);
+        // The folder comes back as chosen: a link to a folder is not replaced by the folder it leads to.
+        QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
+        if (!Options.contains(sfdoBrowseIncludeFiles)) options |= QFileDialog::ShowDirsOnly;
+        const QString folder =
+            QFileDialog::getExistingDirectory(OwnerWindow(parent()), Title, StartFolder(), options);
         if (!folder.isEmpty()) choice = folder;
     }
     if (!choice) return false;
