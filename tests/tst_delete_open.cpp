@@ -10,6 +10,7 @@
 #include "fileops/FileOperations.h"
 #include "fileops/ShellFileOps.h"
 #include "platform/DesktopLauncher.h"
+#include "search/ResultList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -304,6 +305,8 @@ private slots:
             << "f_000123" << "" << false << "Атрибуты" << "FLV" << "nothing";
         QTest::newRow("no extension, not recognised") << "f_000123" << "" << false << "Тип" << "" << "nothing";
         QTest::newRow("own extension wins") << "video.tmp" << "" << false << "Тип" << "FLV" << "open";
+        QTest::newRow("a dot in the folder is no extension")
+            << "x.default/f_000123" << "" << false << "Тип" << "FLV" << "open preview";
     }
     void openTheCurrentFile() {
         QFETCH(QString, file);
@@ -341,6 +344,37 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
         QCOMPARE(f.h->PageCon->currentWidget(), f.h->tsCopy);
         QFile::remove(preview);
+    }
+
+    // A sort that only slides the selected row down changes no selection, so the page keeps showing that
+    // file; opening and exploring act on the file the page shows.
+    void afterASortTheShownFileIsUsed_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("expected"); // "open" the file or "show" its folder
+        QTest::newRow("open") << "bOpen" << "open";
+        QTest::newRow("folder") << "bFileFolderOpen" << "show";
+    }
+    void afterASortTheShownFileIsUsed() {
+        QFETCH(QString, button);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.tree.file("one/d.mp3", "d");
+        f.tree.file("two/c.mp3", "c");
+        f.tree.file("three/a.mp3", "a");
+        f.row("one/d.mp3");
+        f.row("two/c.mp3", false);
+        f.row("three/a.mp3", false);
+        QCOMPARE(f.h->lFullPath->text(), QString("one/d.mp3"));
+        f.h->resultList().lwFilesColumnClick(0);
+        QCOMPARE(f.captions(), (QStringList{"a.mp3", "c.mp3", "d.mp3"}));
+        QCOMPARE(SelectedRowIndex(f.h->lwFiles), 2);
+        QCOMPARE(f.h->RenameRow, -1); // the page was not shown anew
+        QCOMPARE(f.h->lFullPath->text(), QString("one/d.mp3"));
+
+        f.h->findChild<QAbstractButton*>(button)->click();
+        const QList<LaunchRecord> want{expected == "open" ? Opened(f.tree.root() + "one/d.mp3")
+                                                          : Shown(f.tree.root() + "one/")};
+        QCOMPARE(*f.records, want);
     }
 
     void openWithNothingSelected() {

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -181,19 +182,22 @@ void FileActions::bOpenClick() {
         MessageBox::show(&f_, QStringLiteral("Вы ничего не выбрали!"), QStringLiteral("Ошибка!"));
         return;
     }
-    const QTreeWidgetItem* row = f_.lwFiles->topLevelItem(current);
-    const QString path = RowPath(f_, row);
+    // The file is the one the rename page shows; only the recognised type is read from the row.
+    const QString shown = f_.lFullPath->text();
+    const QString path = f_.SearchRoot + shown;
 
     const QString program = f_.cbPrograms->currentText();
     if (SelectedPosition(f_.cbPrograms) != 0 && program != f_.cbPrograms->itemText(0)) {
         launcher_->startApplication(FileNameCodec::encode(program), FileNameCodec::encode(path));
         return;
     }
-    if (!SplitFileName(row->text(ResultRow::kCaption)).extension.isEmpty()) {
+    // The extension is the file's own: a dot in a folder name (a browser profile) does not count.
+    if (!SplitFileName(shown.mid(shown.lastIndexOf(u'/') + 1)).extension.isEmpty()) {
         launcher_->openByAssociation(FileNameCodec::encode(path));
         return;
     }
     // Without an extension the desktop cannot tell the type; a copy named after the recognised type can.
+    const QTreeWidgetItem* row = f_.lwFiles->topLevelItem(current);
     const QString type = ResultRow::CellText(row, ResultRow::AttributesOrType);
     const QString sixthCaption = f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType));
     if (sixthCaption != kTypeCaption || type.isEmpty()) return;
@@ -223,9 +227,9 @@ void FileActions::bOpenPathClick() {
 }
 
 void FileActions::bFileFolderOpenClick() {
-    const int current = SelectedRowIndex(f_.lwFiles);
-    QString folder = f_.SearchRoot;
-    if (current >= 0) folder += ResultRow::CellText(f_.lwFiles->topLevelItem(current), ResultRow::Folder);
+    // The folder of the file the rename page shows; the search root itself when it shows none.
+    const QString shown = f_.lFullPath->text();
+    const QString folder = f_.SearchRoot + shown.left(shown.lastIndexOf(u'/') + 1);
     if (folder.isEmpty()) return;
     launcher_->showFolder(FileNameCodec::encode(folder));
 }
