@@ -550,6 +550,60 @@ private slots:
         QCOMPARE(Entries(tree.root() + "folder"), QStringList{});
     }
 
+    // A link standing under the target name is a collision, also when it leads nowhere. A link to a file
+    // stays a link and the file it leads to gets the new content; any other link is replaced itself.
+    void linksUnderTheTargetName_data() {
+        QTest::addColumn<QString>("leadsTo"); // relative to the tree; "elsewhere/missing" leads nowhere
+        QTest::addColumn<QString>("hop");     // a link in between, "" none
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<bool>("linkStays");
+        QTest::addColumn<QByteArray>("fileContent"); // of elsewhere/real
+        QTest::newRow("leads nowhere, kept") << "elsewhere/missing" << "" << Answer::Cancel << false << true
+                                             << QByteArray("old");
+        QTest::newRow("leads nowhere, replaced")
+            << "elsewhere/missing" << "" << Answer::Ok << true << false << QByteArray("old");
+        QTest::newRow("to a file, kept") << "elsewhere/real" << "" << Answer::Cancel << false << true
+                                         << QByteArray("old");
+        QTest::newRow("to a file, replaced")
+            << "elsewhere/real" << "" << Answer::Ok << true << true << QByteArray("new");
+        QTest::newRow("to a file through another link, replaced")
+            << "elsewhere/real" << "hop" << Answer::Ok << true << true << QByteArray("new");
+    }
+    void linksUnderTheTargetName() {
+        QFETCH(QString, leadsTo);
+        QFETCH(QString, hop);
+        QFETCH(Answer, answer);
+        QFETCH(bool, copied);
+        QFETCH(bool, linkStays);
+        QFETCH(QByteArray, fileContent);
+        TestTree tree;
+        tree.file("src", "new");
+        tree.file("elsewhere/real", "old");
+        const QString linkTarget = tree.root() + (hop.isEmpty() ? leadsTo : hop);
+        if (!hop.isEmpty()) tree.symlink(tree.root() + leadsTo, hop);
+        tree.symlink(linkTarget, "dst");
+        const QString dst = tree.root() + "dst";
+        UnexpectedBoxCloser closer;
+        MessageBox::setNextAnswer(answer);
+        QCOMPARE(ShellCopyFile(nullptr, tree.root() + "src", dst, true), copied);
+        QCOMPARE(BoxTexts(), QStringList{"Файл \"" + dst + "\" уже существует. Заменить его?"});
+        QCOMPARE(QFileInfo(dst).isSymLink(), linkStays);
+        if (linkStays) QCOMPARE(QFileInfo(dst).symLinkTarget(), linkTarget);
+        if (copied) QCOMPARE(ReadAll(dst), QByteArray("new"));
+        QCOMPARE(ReadAll(tree.root() + "elsewhere/real"), fileContent);
+        // Nothing left over beside the link or beside the file it leads to (links leading nowhere listed).
+        const auto everything = [](const QString& folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                          QDir::Name);
+        };
+        QStringList rootEntries{"dst", "elsewhere", "src"};
+        if (!hop.isEmpty()) rootEntries.insert(2, hop);
+        QCOMPARE(everything(tree.root()), rootEntries);
+        QCOMPARE(everything(tree.root() + "elsewhere"), QStringList{"real"});
+        QCOMPARE(ReadAll(tree.root() + "src"), QByteArray("new"));
+    }
+
     void copyWithoutQuestionOverwritesSilently() {
         TestTree tree;
         tree.file("src", "new");

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -133,8 +134,13 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
         return false;
     }
 
+    // Whatever stands under the target name counts as existing, a link that leads nowhere included.
+    QByteArray destination = to;
     struct stat targetStat {};
-    if (::stat(to.constData(), &targetStat) == 0) {
+    if (::lstat(to.constData(), &targetStat) == 0) {
+        struct stat linked {};
+        const bool linkResolves = S_ISLNK(targetStat.st_mode) && ::stat(to.constData(), &linked) == 0;
+        if (linkResolves) targetStat = linked;
         if (S_ISDIR(targetStat.st_mode)) {
             CopyFailed(parent, source, target, QStringLiteral("под этим именем уже есть папка"));
             return false;
@@ -150,10 +156,20 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
                              MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok) {
             return false;
         }
+        // A link to a file stays a link: the file it leads to is replaced, so the new bytes are written
+        // beside that file and renamed over it. Any other link is replaced itself.
+        if (linkResolves && S_ISREG(targetStat.st_mode)) {
+            const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(to.constData(), nullptr), &::free);
+            if (!resolved) {
+                CopyFailed(parent, source, target, Reason(errno));
+                return false;
+            }
+            destination = resolved.get();
+        }
     }
 
-    const qsizetype slash = to.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : to.left(slash + 1);
+    const qsizetype slash = destination.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : destination.left(slash + 1);
     QByteArray temporaryPath;
     int error = 0;
     FileHandle out = CreateTemporary(folder, temporaryPath, error);
@@ -170,7 +186,7 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
         ::futimens(out.get(), times);
         error = out.close();
     }
-    if (error == 0 && ::rename(temporary.path().constData(), to.constData()) != 0) error = errno;
+    if (error == 0 && ::rename(temporary.path().constData(), destination.constData()) != 0) error = errno;
     if (error != 0) {
         CopyFailed(parent, source, target, Reason(error));
         return false;

@@ -11,7 +11,9 @@ class QWidget;
 // answer Cancel gives false without a further box), silently otherwise; the copy never takes another
 // name. The bytes go to a hidden temporary file in the target's folder that is renamed over the target
 // only when it is complete, so a failed copy leaves no partial file and an older target stays as it
-// was. The source is only read. Failures show the error box and give false.
+// was. Anything under the target name is a collision, a link leading nowhere too; a link to a file stays
+// and the file it leads to is replaced, any other link is replaced itself. The source is only read.
+// Failures show the error box and give false.
 bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target, bool askOnCollision);
 
 // Deletes one file for good (no trash); a failure shows the error box and gives false.
