@@ -18,12 +18,14 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -115,6 +117,39 @@ public:
     UnexpectedBoxCloser closer;
 };
 
+// Answers the real message boxes as they open, in order (OK once the list is used up), and notes for
+// each what it said and where the copy progress bar stood at that moment.
+class BoxAnswerer final {
+public:
+    BoxAnswerer(const QProgressBar* bar, QList<Answer> answers) : bar_(bar), answers_(std::move(answers)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { answer(); });
+        timer_.start();
+    }
+    // "text|value/maximum" per box.
+    const QStringList& seen() const { return seen_; }
+
+private:
+    void answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->property("answered").toBool()) return;
+        box->setProperty("answered", true);
+        seen_ << QString("%1|%2/%3").arg(box->text()).arg(bar_->value()).arg(bar_->maximum());
+        const Answer a = answers_.isEmpty() ? Answer::Ok : answers_.takeFirst();
+        QAbstractButton* button = box->button(a == Answer::Ok ? QMessageBox::Ok : QMessageBox::Cancel);
+        if (button) {
+            button->click();
+        } else {
+            box->close();
+        }
+    }
+
+    const QProgressBar* bar_;
+    QList<Answer> answers_;
+    QStringList seen_;
+    QTimer timer_;
+};
+
 } // namespace
 
 class CopyTest : public QObject {
@@ -150,6 +185,53 @@ private slots:
         QCOMPARE(ReadAll(f.source.root() + "sub/f_0001"), b);
         QCOMPARE(ReadAll(f.source.root() + "c.mp3"), c);
         QCOMPARE(Entries(f.source.root()), (QStringList{"a.bin", "c.mp3", "sub"}));
+    }
+
+    // A name typed on the rename page and not yet written into its row is what the copy gets.
+    void aNameStillBeingTypedReachesTheCopy() {
+        CopyFixture f;
+        f.source.file("f_0001", "data");
+        f.row("f_0001");
+        QCOMPARE(f.h->RenameRow, 0);
+        f.h->eNewName->setText("Typed name");
+        f.h->eNewExt->setText("flv");
+        QCOMPARE(ResultRow::CellText(f.h->lwFiles->topLevelItem(0), ResultRow::NewName), QString());
+        f.setDestination(f.destination.root());
+        f.copy();
+        QCOMPARE(Entries(f.destination.root()), QStringList{"Typed name.flv"});
+        QCOMPARE(ResultRow::CellText(f.h->lwFiles->topLevelItem(0), ResultRow::NewName), QString("Typed name.flv"));
+        // The page lets go of its row: a later edit of the boxes reaches no row by itself.
+        QCOMPARE(f.h->RenameRow, -1);
+    }
+
+    // Without the completion option, a finished copy or deletion shows no box of its own.
+    void noCompletionMessageWithTheOptionOff_data() {
+        QTest::addColumn<bool>("deletion");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("copy") << false << QStringList{};
+        QTest::newRow("deletion") << true
+                                  << QStringList{"Вы действительно хотите физически удалить с диска выделенные файлы?"};
+    }
+    void noCompletionMessageWithTheOptionOff() {
+        QFETCH(bool, deletion);
+        QFETCH(QStringList, boxes);
+        CopyFixture f;
+        f.source.file("a.bin", "1");
+        f.source.file("b.bin", "2");
+        f.row("a.bin");
+        f.row("b.bin");
+        f.h->optCopyMsg->setChecked(false);
+        f.h->optEnableEraseOption->setChecked(true);
+        f.setDestination(f.destination.root());
+        Expect(int(boxes.size()));
+        if (deletion) {
+            f.h->bErase->click();
+            QCOMPARE(f.h->lwFiles->topLevelItemCount(), 0);
+        } else {
+            f.copy();
+            QCOMPARE(Entries(f.destination.root()), (QStringList{"a.bin", "b.bin"}));
+        }
+        QCOMPARE(BoxTexts(), boxes);
     }
 
     void theCopyKeepsTheModificationTimeAndWholeContent() {
@@ -280,6 +362,42 @@ private slots:
         // Never another name, never a leftover.
         QCOMPARE(Entries(f.destination.root()), QStringList{"song.mp3"});
         QCOMPARE(ReadAll(f.source.root() + "a.bin"), QByteArray("new content"));
+    }
+
+    // While the question about replacing a file is open the bar counts the files done before it; a run
+    // that is aborted does not count the failed file.
+    void progressBarDuringQuestions_data() {
+        QTest::addColumn<bool>("breakOnError");
+        QTest::addColumn<QString>("lastBox");
+        QTest::newRow("break") << true << "Копирование прервано|2/3";
+        QTest::newRow("go on") << false << "Было скопировано 2 файлов|0/3";
+    }
+    void progressBarDuringQuestions() {
+        QFETCH(bool, breakOnError);
+        QFETCH(QString, lastBox);
+        TestTree source, destination;
+        FormHarness h;
+        h->SearchRoot = source.root();
+        for (const QString name : {"a.bin", "b.bin", "c.bin"}) {
+            source.file(name, "new");
+            QTreeWidgetItem* item = ResultRow::Make(name, {});
+            h->lwFiles->addTopLevelItem(item);
+            item->setSelected(true);
+        }
+        destination.file("b.bin", "old");
+        destination.file("c.bin", "old");
+        h->optBreakCopy->setChecked(breakOnError);
+        h->optCopyMsg->setChecked(true);
+        h->cbFolders->setEditText(destination.root());
+        const auto question = [&](const QString& name) -> QString {
+            return "Файл \"" + destination.root() + name + "\" уже существует. Заменить его?";
+        };
+        BoxAnswerer answerer(h->prBarCopy, {Answer::Ok, Answer::Cancel, Answer::Ok});
+        h->bCopy->click();
+        QCOMPARE(answerer.seen(), (QStringList{question("b.bin") + "|1/3", question("c.bin") + "|2/3", lastBox}));
+        QCOMPARE(h->prBarCopy->value(), 0);
+        QCOMPARE(ReadAll(destination.root() + "b.bin"), QByteArray("new"));
+        QCOMPARE(ReadAll(destination.root() + "c.bin"), QByteArray("old"));
     }
 
     void twoRowsWithTheSameNewNameAskForTheSecond() {
