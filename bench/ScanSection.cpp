@@ -4,6 +4,7 @@
 
 #include "core/CacheFind.h"
 
+#include <QToolButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

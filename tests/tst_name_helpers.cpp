@@ -106,6 +106,9 @@ private slots:
         QTest::newRow("cp1251 bytes") << QByteArray("\xef\xe5\xf1.mp3") << QString::fromUtf16(u"\uF7EF\uF7E5\uF7F1.mp3");
         QTest::newRow("truncated sequence") << QByteArray("a\xd0") << QString::fromUtf16(u"a\uF7D0");
         QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QString::fromUtf16(u"\uF7C0\uF7AF");
+        // A name that really holds a character of the escape range keeps its bytes as well.
+        QTest::newRow("escape range in valid utf8") << QByteArray("a\xef\x9e\xa9")
+                                                      << QString::fromUtf16(u"a\uF7EF\uF79E\uF7A9");
     }
     void fileNameCodec() {
         QFETCH(QByteArray, raw);

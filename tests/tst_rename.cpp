@@ -1,9 +1,12 @@
 #include "FormHarness.h"
+#include "TestTree.h"
 #include "core/ResultRow.h"
 #include "rename/RenamePage.h"
 #include "search/ResultList.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -204,27 +207,83 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::newRow("sort") << "sort";
         QTest::newRow("clear") << "clear";
-        QTest::newRow("new list") << "new list";
+        QTest::newRow("new search") << "new search";
     }
     void resetRowReceivesNothing() {
         QFETCH(QString, operation);
+        TestTree tree;
+        for (const char* name : {"b.tmp", "a.tmp", "c.tmp"}) tree.file(name, "x");
         FormHarness h;
-        Fill(h.form(), {{"b.tmp", ""}, {"a.tmp", ""}, {"c.tmp", ""}});
-        Select(h.form(), {0});
-        Type(h->eNewName, "Typed");
         if (operation == "sort") {
-            h->resultList().lwFilesColumnClick(0); // b slides down: its selection and the boxes stay
-        } else if (operation == "clear") {
-            h->RenameRow = -1; // what every removing operation does first
-            delete h->lwFiles->takeTopLevelItem(0);
+            Fill(h.form(), {{"b.tmp", ""}, {"a.tmp", ""}, {"c.tmp", ""}}); // b only slides down when sorted
         } else {
-            h->RenameRow = -1;
-            h->lwFiles->clear();
-            Fill(h.form(), {{"new.tmp", ""}});
+            h.setPath(tree.root());
+            h->cbExt->setEditText("*");
+            h.search();
         }
+        h->lwFiles->topLevelItem(h.captions().indexOf("b.tmp"))->setSelected(true);
+        QVERIFY(h->RenameRow >= 0);
+        Type(h->eNewName, "Typed");
+        if (operation == "sort")
+            h->resultList().lwFilesColumnClick(0);
+        else if (operation == "clear")
+            h->bClear->click();
+        else
+            h.search();
         QCOMPARE(h->RenameRow, -1);
         h->ApplyRenameEdits();
         for (int i = 0; i < h->lwFiles->topLevelItemCount(); ++i) QCOMPARE(NewName(h.form(), i), QString());
+    }
+
+    void leavingForAPopupOrAnotherWindowWritesNothing_data() {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("pop-up menu") << int(Qt::PopupFocusReason) << "";
+        QTest::newRow("other window") << int(Qt::ActiveWindowFocusReason) << "";
+        QTest::newRow("tab to the next box") << int(Qt::TabFocusReason) << "Song.tmp";
+        QTest::newRow("mouse elsewhere") << int(Qt::MouseFocusReason) << "Song.tmp";
+    }
+    void leavingForAPopupOrAnotherWindowWritesNothing() {
+        QFETCH(int, reason);
+        FormHarness h;
+        Fill(h.form(), {{"x.tmp", ""}});
+        Select(h.form(), {0});
+        Type(h->eNewName, "Song");
+        QFocusEvent out(QEvent::FocusOut, Qt::FocusReason(reason));
+        QCoreApplication::sendEvent(h->eNewName, &out);
+        QTEST(NewName(h.form(), 0), "expected");
+    }
+
+    void tabbingBetweenTheBoxesHandsThePlayerOverOnce() {
+        FormHarness h;
+        auto playback = std::make_unique<RecordingPlayback>();
+        RecordingPlayback* player = playback.get();
+        h->setPlayback(std::move(playback));
+        h->optAutoStop->setChecked(true);
+        h->optAutoContinue->setChecked(true);
+        h->show();
+        QVERIFY(QTest::qWaitForWindowActive(&h.form()));
+        h->PageCon->setCurrentWidget(h->tsRename);
+        Fill(h.form(), {{"a.mp3", ""}, {"b.mp3", ""}});
+        Select(h.form(), {0});
+        player->playing = true;
+        h->eNewName->setFocus();
+        QTRY_VERIFY(h->eNewName->hasFocus());
+        QTest::keyClick(h->eNewName, Qt::Key_Tab);
+        QTRY_VERIFY(h->eNewExt->hasFocus());
+        QCOMPARE(player->calls, QStringList{"stop"});
+        QVERIFY(h->WasPlayingOnSwitch);
+        h->bCurNew->click(); // the same row is shown again: its preview continues
+        QCOMPARE(player->calls, (QStringList{"stop", "play"}));
+
+        // Focus in a box, then another row is clicked: one stop, one continuation.
+        player->calls.clear();
+        h->eNewName->setFocus();
+        QTRY_VERIFY(h->eNewName->hasFocus());
+        const QRect second = h->lwFiles->visualItemRect(h->lwFiles->topLevelItem(1));
+        QTest::mouseClick(h->lwFiles->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(player->calls, (QStringList{"stop", "play"}));
+        QCOMPARE(h->RenameRow, 1);
     }
 
     void playerIsHandedOverWhenTheRowChanges_data() {

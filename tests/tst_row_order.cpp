@@ -17,7 +17,7 @@ RowOrder PassByPass(const QStringList& keys, bool ascending) {
     for (bool moved = true; moved;) {
         moved = false;
         for (int j = 0; j + 1 < int(rows.size()); ++j) {
-            const int c = QString::compare(rows[j].key, rows[j + 1].key, Qt::CaseSensitive);
+            const int c = CompareCodePoints(rows[j].key, rows[j + 1].key);
             if (ascending ? c > 0 : c < 0) {
                 result.movedUp[rows[j + 1].oldIndex] = true;
                 std::swap(rows[j], rows[j + 1]);
@@ -54,6 +54,29 @@ private slots:
             }
         }
     }
+    void codePointOrder_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("equal") << "abc" << "abc" << 0;
+        QTest::newRow("prefix first") << "ab" << "abc" << -1;
+        QTest::newRow("capitals first") << "B" << "a" << -1;
+        QTest::newRow("cyrillic after latin") << "z" << "а" << -1;
+        QTest::newRow("yo after ya") << "я" << "ё" << -1;
+        QTest::newRow("emoji after private use") << QString::fromUtf16(u"\U0001F600") << QString::fromUtf16(u"\uE000") << 1;
+        QTest::newRow("emoji after fullwidth") << QString::fromUtf16(u"\U0001F600") << QString::fromUtf16(u"\uFF21") << 1;
+    }
+    void codePointOrder() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, sign);
+        QCOMPARE(CompareCodePoints(a, b), sign);
+        QCOMPARE(CompareCodePoints(b, a), -sign);
+        // The same order as the UTF-8 bytes.
+        const int bytes = a.toUtf8() < b.toUtf8() ? -1 : (a.toUtf8() == b.toUtf8() ? 0 : 1);
+        QCOMPARE(bytes, sign);
+    }
+
     void matchesThePasses() {
         QFETCH(QStringList, keys);
         for (bool ascending : {true, false}) {

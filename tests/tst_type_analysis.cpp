@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QTest>
+#include <QTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -211,6 +213,59 @@ private slots:
         h->miTypeAnalyze->trigger();
         QCOMPARE(h.column(kType), QStringList{""});
         QCOMPARE(MessageBox::shown().size(), 0);
+    }
+
+    void walkSurvivesTheListChangingUnderIt_data() {
+        QTest::addColumn<bool>("newSearch");
+        QTest::newRow("rows removed meanwhile") << false;
+        QTest::newRow("new search meanwhile") << true;
+    }
+    void walkSurvivesTheListChangingUnderIt() {
+        QFETCH(bool, newSearch);
+        TestTree first;
+        for (int i = 0; i < 6; ++i) first.file(QString("old%1").arg(i), "FLV");
+        TestTree second;
+        for (int i = 0; i < 3; ++i) second.file(QString("new%1").arg(i), "FLV");
+        FormHarness h;
+        h->scanPump().setFrameMs(0);
+        h.setPath(first.root());
+        h->cbExt->setEditText("*");
+        h.search();
+        h->cbHideUnknown->setChecked(false);
+        h->miSelectAll->trigger();
+        int changes = 0;
+        QTimer::singleShot(0, &h.form(), [&] {
+            ++changes;
+            if (newSearch) {
+                h.setPath(second.root());
+                h.search();
+            } else {
+                h->miSelectAll->trigger();
+                h->bClear->click();
+            }
+        });
+        h->miTypeAnalyze->trigger();
+        QCOMPARE(changes, 1);
+        if (newSearch) {
+            QCOMPARE(Sorted(h.captions()), (QStringList{"new0", "new1", "new2"}));
+            QCOMPARE(h.column(kNewName), (QStringList{"", "", ""})); // the walk did not go on with them
+        } else {
+            QCOMPARE(h->lwFiles->topLevelItemCount(), 0);
+        }
+    }
+
+    void analysingTheCurrentRowRefreshesTheRenamePage() {
+        TestTree tree;
+        tree.file("clip", "FLV");
+        FormHarness h;
+        h.setPath(tree.root());
+        h->cbExt->setEditText("*");
+        h.search();
+        h->lwFiles->topLevelItem(0)->setSelected(true);
+        QCOMPARE(h->eNewName->text(), QString());
+        h->miTypeAnalyze->trigger();
+        QCOMPARE(h->eNewName->text(), QString("clip"));
+        QCOMPARE(h->eNewExt->text(), QString("flv"));
     }
 
     void autoAnalyzeTakesEveryFile() {

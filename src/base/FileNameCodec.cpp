@@ -28,6 +28,8 @@ int ValidSequenceLength(const unsigned char* p, const unsigned char* end) {
         cp = (cp << 6) | (p[i] & 0x3F);
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    // A character of the escape range itself is escaped byte by byte, so it comes back as it was.
+    if (IsEscape(char16_t(cp)) && cp <= 0xFFFF) return 0;
     return length;
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "search/SearchPage.h"
 #include "search/TypeAnalysis.h"
 
+#include <QToolButton>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>

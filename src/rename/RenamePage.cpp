@@ -40,7 +40,9 @@ bool RenamePage::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (event->type() == QEvent::FocusOut && watched != f_.eTempNewName) {
-        ApplyRenameEdits();
+        // A pop-up menu or another window taking the keyboard for a while does not leave the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) ApplyRenameEdits();
     }
     return QObject::eventFilter(watched, event);
 }

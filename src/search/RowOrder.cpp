@@ -3,6 +3,22 @@
 #include <algorithm>
 #include <numeric>
 
+int CompareCodePoints(QStringView a, QStringView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y) continue;
+        // Surrogates (characters above U+FFFF) belong after U+E000..U+FFFF in code point order.
+        if (x >= 0xD800 && y >= 0xD800) {
+            x = x >= 0xE000 ? char16_t(x - 0x800) : char16_t(x + 0x2000);
+            y = y >= 0xE000 ? char16_t(y - 0x800) : char16_t(y + 0x2000);
+        }
+        return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 RowOrder SortRowsByKey(const QStringList& keys, bool ascending) {
     const int n = int(keys.size());
     RowOrder result;
@@ -10,7 +26,7 @@ RowOrder SortRowsByKey(const QStringList& keys, bool ascending) {
     std::iota(result.order.begin(), result.order.end(), 0);
     // "a must come after b": ascending a > b, descending a < b; equal keys never move.
     auto after = [&](int a, int b) {
-        const int c = QString::compare(keys[a], keys[b], Qt::CaseSensitive);
+        const int c = CompareCodePoints(keys[a], keys[b]);
         return ascending ? c > 0 : c < 0;
     };
     std::stable_sort(result.order.begin(), result.order.end(), [&](int a, int b) { return after(b, a); });

@@ -13,5 +13,8 @@ struct RowOrder {
     std::vector<bool> movedUp; // by old index
 };
 
+// Text order by code point (the order of the UTF-8 bytes), case-sensitive; a prefix sorts first.
+int CompareCodePoints(QStringView a, QStringView b);
+
 // Keys compare as text, character by character, case-sensitive; a prefix sorts first.
 RowOrder SortRowsByKey(const QStringList& keys, bool ascending);

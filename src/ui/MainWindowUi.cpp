@@ -230,8 +230,14 @@ void MainWindowUi::setupUi(QMainWindow* form)
     bNow->setEnabled(false);
 
     progressBar = progress(p, QStringLiteral("progressBar"), 448, 115, 105, 10, 10);
-    bSearch = glyphButton(p, QStringLiteral("bSearch"), 448, 77, 105, 34, QStringLiteral("Найти"), QStringLiteral("ctrl+F"),
-                          QStyle::SP_FileDialogContentsView);
+    // The search button carries its glyph above the caption, so it is a tool button that is not flat.
+    bSearch = placed(new QToolButton(p), QStringLiteral("bSearch"), 448, 77, 105, 34);
+    bSearch->setText(QStringLiteral("Найти"));
+    bSearch->setToolTip(QStringLiteral("ctrl+F"));
+    bSearch->setIcon(bSearch->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    bSearch->setIconSize(QSize(14, 14));
+    bSearch->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bSearch->setFocusPolicy(Qt::StrongFocus);
 
     // ---- Rename page ----
     p = tsRename;

@@ -54,7 +54,7 @@ struct MainWindowUi
     QTimeEdit* dtpTime = nullptr;
     QPushButton* bNow = nullptr;
     QProgressBar* progressBar = nullptr;
-    QPushButton* bSearch = nullptr;
+    QToolButton* bSearch = nullptr;
 
     // Rename page: current file and its new name
     QToolButton* bFileFolderOpen = nullptr;

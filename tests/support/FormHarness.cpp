@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 
+#include <QToolButton>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
