@@ -20,6 +20,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 struct CopyJob {
     QString source;
@@ -65,7 +68,10 @@ void CopyPage::bCopyClick() {
         return;
     }
     f_.prBarCopy->setValue(0);
-    const int selected = int(f_.lwFiles->selectedItems().size());
+    // Selection read from its ranges: asking every row whether it is selected costs a pass over the
+    // ranges per row.
+    const std::vector<bool> flagsBefore = SelectedRowFlags(f_.lwFiles);
+    const int selected = int(std::count(flagsBefore.begin(), flagsBefore.end(), true));
     // The destination is checked, and perhaps created, before the selection is looked at.
     if (!EnsureFolder(&f_, folder)) return;
     if (selected == 0) {
@@ -78,9 +84,10 @@ void CopyPage::bCopyClick() {
     CopiedCount = 0;
 
     QList<CopyJob> jobs;
-    for (int i = 0; i < f_.lwFiles->topLevelItemCount(); ++i) {
+    const std::vector<bool> flags = SelectedRowFlags(f_.lwFiles);
+    for (int i = 0; i < int(flags.size()); ++i) {
+        if (!flags[i]) continue;
         const QTreeWidgetItem* row = f_.lwFiles->topLevelItem(i);
-        if (!row->isSelected()) continue;
         const QString caption = row->text(ResultRow::kCaption);
         const QString newName = ResultRow::CellText(row, ResultRow::NewName);
         jobs.append({f_.SearchRoot + ResultRow::CellText(row, ResultRow::Folder) + caption,
