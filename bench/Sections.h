@@ -9,3 +9,6 @@ bool RunScanSection(const BenchOptions& options);
 
 // Sorts 100,000 result rows by name and by size through a header click, against std::stable_sort.
 bool RunSortSection(const BenchOptions& options);
+
+// Copies 1,000 small files and one 1 GiB file through the copy run, against `cp`.
+bool RunCopySection(const BenchOptions& options);
