@@ -25,7 +25,8 @@ struct Section {
 const Section kSections[] = {
     {"scan", "search a 50,000-file cache tree through the main window vs. a bare directory walk",
      RunScanSection},
-    {"sort", "sort 100,000 result rows by name and by size vs. std::stable_sort of the same keys", RunSortSection},
+    {"sort", "sort 100,000 result rows by name and by size vs. std::stable_sort of the same keys",
+     RunSortSection},
     {"copy", "copy 1,000 small files and one 1 GiB file through the copy run vs. cp", RunCopySection},
 };
 

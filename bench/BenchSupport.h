@@ -31,12 +31,12 @@ struct Figure {
 
 // The small table every section prints: one aligned line per figure.
 class FigureTable final {
-  public:
+public:
     explicit FigureTable(QString title) : title_(std::move(title)) {}
     void add(const Figure& figure) { figures_.push_back(figure); }
     void print() const;
 
-  private:
+private:
     QString title_;
     std::vector<Figure> figures_;
 };

@@ -12,10 +12,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <memory>
 
@@ -47,7 +47,8 @@ qint64 FolderBytes(const QString& folder, int& files) {
 double CopyWithCp(const QString& source, const QString& destination) {
     QDir().mkpath(destination);
     QStringList arguments;
-    for (const QString& name : QDir(source).entryList(QDir::Files)) arguments << source + u'/' + name;
+    for (const QString& name : QDir(source).entryList(QDir::Files))
+        arguments << source + u'/' + name;
     arguments << destination + u'/';
     QElapsedTimer timer;
     timer.start();
@@ -85,11 +86,13 @@ bool RunCopySection(const BenchOptions& options) {
     const int smallCount = std::max(10, int(1000 * options.scale));
     for (int i = 0; i < smallCount; ++i) {
         const QString name = QStringLiteral("%1/f_%2").arg(small).arg(i, 6, 16, QLatin1Char('0'));
-        if (!Check(WriteFile(name, 2000 + random.bounded(60000), random), QStringLiteral("copy: cannot write ") + name))
+        if (!Check(WriteFile(name, 2000 + random.bounded(60000), random),
+                   QStringLiteral("copy: cannot write ") + name))
             return false;
     }
     const qint64 bigSize = std::max<qint64>(1 << 20, qint64(double(qint64(1) << 30) * options.scale));
-    if (!Check(WriteFile(big + QStringLiteral("/video_1gib"), bigSize, random), QStringLiteral("copy: cannot write the big file")))
+    if (!Check(WriteFile(big + QStringLiteral("/video_1gib"), bigSize, random),
+               QStringLiteral("copy: cannot write the big file")))
         return false;
 
     FigureTable table(QStringLiteral("copy"));
@@ -128,13 +131,15 @@ bool RunCopySection(const BenchOptions& options) {
             return ms;
         });
         Figure figure{figureName, c.files, QStringLiteral("files"), runs, {}};
-        figure.note = QStringLiteral("ratio ") + RatioText(figure.bestMs(), Figure{{}, 0, {}, reference, {}}.bestMs()) +
+        figure.note = QStringLiteral("ratio ") +
+                      RatioText(figure.bestMs(), Figure{{}, 0, {}, reference, {}}.bestMs()) +
                       QStringLiteral(" cp");
         table.add(figure);
     }
     table.print();
-    PrintLine(QStringLiteral("copy.cases  \"Копировать\" with every row of a search selected (own copy through a "
-                             "temporary file renamed over the target) vs. one `cp` command of the same files; "
-                             "the files stay in the page cache, so this measures the copy, not the disk"));
+    PrintLine(
+        QStringLiteral("copy.cases  \"Копировать\" with every row of a search selected (own copy through a "
+                       "temporary file renamed over the target) vs. one `cp` command of the same files; "
+                       "the files stay in the page cache, so this measures the copy, not the disk"));
     return ok;
 }

@@ -4,7 +4,6 @@
 
 #include "core/CacheFind.h"
 
-#include <QToolButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
 #include <cstring>
@@ -44,14 +44,14 @@ struct TreeTally {
 
 // A small deterministic generator, so every run of the benchmark walks the same tree.
 class Lcg {
-  public:
+public:
     explicit Lcg(quint64 seed) : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
     quint32 next() {
         state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
         return quint32(state_ >> 33);
     }
 
-  private:
+private:
     quint64 state_;
 };
 
@@ -76,15 +76,11 @@ enum class Kind { Mp3, Flv, Tmp, None };
 Kind KindOf(int index) {
     switch (index % 20) {
     case 0:
-    case 1:
-        return Kind::Mp3; // 10 %
+    case 1: return Kind::Mp3; // 10 %
     case 2:
-    case 3:
-        return Kind::Flv; // 10 %
-    case 4:
-        return Kind::Tmp; // 5 %
-    default:
-        return Kind::None; // 75 %
+    case 3: return Kind::Flv;   // 10 %
+    case 4: return Kind::Tmp;   // 5 %
+    default: return Kind::None; // 75 %
     }
 }
 
@@ -108,32 +104,17 @@ QByteArray Content(int index, Kind kind, bool& tagged, bool& signedHead) {
             tagged = true;
         }
         break;
-    case Kind::Flv:
-        head("FLV\x01\x05\x00\x00\x00\x09", 9);
-        break;
-    case Kind::Tmp:
-        break;
+    case Kind::Flv: head("FLV\x01\x05\x00\x00\x00\x09", 9); break;
+    case Kind::Tmp: break;
     case Kind::None:
         signedHead = true;
         switch ((index / 20) % 8) {
-        case 0:
-            head("FLV\x01\x05\x00\x00\x00\x09", 9);
-            break;
-        case 1:
-            head("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
-            break;
-        case 2:
-            head("\xFF\xFB\x90\x64", 4);
-            break;
-        case 3:
-            head("MZ\x90\x00", 4);
-            break;
-        case 4:
-            head("CWS\x09", 4);
-            break;
-        default:
-            signedHead = false;
-            break; // plain data
+        case 0: head("FLV\x01\x05\x00\x00\x00\x09", 9); break;
+        case 1: head("ID3\x03\x00\x00\x00\x00\x00\x00", 10); break;
+        case 2: head("\xFF\xFB\x90\x64", 4); break;
+        case 3: head("MZ\x90\x00", 4); break;
+        case 4: head("CWS\x09", 4); break;
+        default: signedHead = false; break; // plain data
         }
         break;
     }
@@ -178,9 +159,7 @@ bool BuildTree(const QString& root, int files, TreeTally& tally) {
             name += ".tmp";
             ++tally.tmp;
             break;
-        case Kind::None:
-            ++tally.noExtension;
-            break;
+        case Kind::None: ++tally.noExtension; break;
         }
         bool tagged = false;
         bool signedHead = false;

@@ -40,13 +40,15 @@ QList<QStringList> MakeRows(int count) {
 void Fill(TCacheFindForm& form, const QList<QStringList>& rows) {
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
-    for (const QStringList& r : rows) items << ResultRow::Make(r[0], {QString(), r[1], r[2], r[3], QString()});
+    for (const QStringList& r : rows)
+        items << ResultRow::Make(r[0], {QString(), r[1], r[2], r[3], QString()});
     form.lwFiles->addTopLevelItems(items);
 }
 
 bool IsSorted(QTreeWidget* list, int column) {
     for (int i = 1; i < list->topLevelItemCount(); ++i) {
-        if (CompareCodePoints(list->topLevelItem(i - 1)->text(column), list->topLevelItem(i)->text(column)) > 0)
+        if (CompareCodePoints(list->topLevelItem(i - 1)->text(column), list->topLevelItem(i)->text(column)) >
+            0)
             return false;
     }
     return true;
@@ -72,7 +74,8 @@ bool RunSortSection(const BenchOptions& options) {
         std::vector<double> reference = MeasureRuns(options.repeats, [&] {
             QStringList keys;
             keys.reserve(count);
-            for (const QStringList& r : rows) keys << (c.column == 0 ? r[0] : r[c.column - 1]);
+            for (const QStringList& r : rows)
+                keys << (c.column == 0 ? r[0] : r[c.column - 1]);
             std::vector<int> order(count);
             std::iota(order.begin(), order.end(), 0);
             QElapsedTimer timer;
@@ -93,24 +96,29 @@ bool RunSortSection(const BenchOptions& options) {
                 const QModelIndex index = form->lwFiles->model()->index(i, 0);
                 quarter.select(index, index);
             }
-            form->lwFiles->selectionModel()->select(quarter, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            form->lwFiles->selectionModel()->select(quarter,
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
             QElapsedTimer timer;
             timer.start();
             form->resultList().lwFilesColumnClick(c.column);
             const double ms = double(timer.nsecsElapsed()) / 1e6;
-            ok = Check(form->lwFiles->topLevelItemCount() == count, figureName + QStringLiteral(": rows lost")) && ok;
+            ok = Check(form->lwFiles->topLevelItemCount() == count,
+                       figureName + QStringLiteral(": rows lost")) &&
+                 ok;
             ok = Check(IsSorted(form->lwFiles, c.column), figureName + QStringLiteral(": not sorted")) && ok;
             return ms;
         });
         Figure figure{figureName, count, QStringLiteral("rows"), runs, {}};
-        figure.note = QStringLiteral("ratio ") + RatioText(figure.bestMs(), Figure{{}, 0, {}, reference, {}}.bestMs()) +
+        figure.note = QStringLiteral("ratio ") +
+                      RatioText(figure.bestMs(), Figure{{}, 0, {}, reference, {}}.bestMs()) +
                       QStringLiteral(" std::stable_sort");
         table.add(figure);
     }
     table.print();
-    PrintLine(QStringLiteral("sort.cases  a click on the column header of a list of %1 rows with every fourth row "
-                             "selected (keys read, order and lost selections derived, rows moved, selection "
-                             "restored) vs. std::stable_sort of the same keys alone")
-                  .arg(count));
+    PrintLine(
+        QStringLiteral("sort.cases  a click on the column header of a list of %1 rows with every fourth row "
+                       "selected (keys read, order and lost selections derived, rows moved, selection "
+                       "restored) vs. std::stable_sort of the same keys alone")
+            .arg(count));
     return ok;
 }

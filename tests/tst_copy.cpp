@@ -53,29 +53,34 @@ struct Box {
 };
 QList<Box> Boxes() {
     QList<Box> out;
-    for (const MessageBox::Shown& s : MessageBox::shown()) out.append({s.text, s.title});
+    for (const MessageBox::Shown& s : MessageBox::shown())
+        out.append({s.text, s.title});
     return out;
 }
 QStringList BoxTexts() {
     QStringList out;
-    for (const MessageBox::Shown& s : MessageBox::shown()) out << s.text;
+    for (const MessageBox::Shown& s : MessageBox::shown())
+        out << s.text;
     return out;
 }
 
 // Answers the next n boxes with OK.
 void Expect(int n) {
-    for (int i = 0; i < n; ++i) MessageBox::setNextAnswer(Answer::Ok);
+    for (int i = 0; i < n; ++i)
+        MessageBox::setNextAnswer(Answer::Ok);
 }
 
 QStringList MenuCaptions(const QMenu* menu) {
     QStringList out;
-    for (const QAction* a : menu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (const QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return out;
 }
 
 QStringList HistoryOf(const QComboBox* box) {
     QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
     return out;
 }
 
@@ -199,7 +204,8 @@ private slots:
         f.setDestination(f.destination.root());
         f.copy();
         QCOMPARE(Entries(f.destination.root()), QStringList{"Typed name.flv"});
-        QCOMPARE(ResultRow::CellText(f.h->lwFiles->topLevelItem(0), ResultRow::NewName), QString("Typed name.flv"));
+        QCOMPARE(ResultRow::CellText(f.h->lwFiles->topLevelItem(0), ResultRow::NewName),
+                 QString("Typed name.flv"));
         // The page lets go of its row: a later edit of the boxes reaches no row by itself.
         QCOMPARE(f.h->RenameRow, -1);
     }
@@ -209,8 +215,8 @@ private slots:
         QTest::addColumn<bool>("deletion");
         QTest::addColumn<QStringList>("boxes");
         QTest::newRow("copy") << false << QStringList{};
-        QTest::newRow("deletion") << true
-                                  << QStringList{"Вы действительно хотите физически удалить с диска выделенные файлы?"};
+        QTest::newRow("deletion")
+            << true << QStringList{"Вы действительно хотите физически удалить с диска выделенные файлы?"};
     }
     void noCompletionMessageWithTheOptionOff() {
         QFETCH(bool, deletion);
@@ -237,7 +243,8 @@ private slots:
     void theCopyKeepsTheModificationTimeAndWholeContent() {
         CopyFixture f;
         QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
-        for (char& ch : big) ch = char(QRandomGenerator::global()->generate());
+        for (char& ch : big)
+            ch = char(QRandomGenerator::global()->generate());
         f.source.file("big", big);
         const QDateTime written(QDate(2009, 4, 5), QTime(6, 7, 8));
         f.source.setModified("big", written);
@@ -275,13 +282,13 @@ private slots:
         QTest::addColumn<bool>("folderMade");
         QTest::newRow("empty destination") << "" << true << QList<Answer>{Answer::Ok}
                                            << QStringList{"Введите путь для копирования!|Ошибка!"} << false;
-        QTest::newRow("missing, not created")
-            << "@new" << true << QList<Answer>{Answer::Cancel} << QStringList{"Создать папку?|Вопрос"} << false;
+        QTest::newRow("missing, not created") << "@new" << true << QList<Answer>{Answer::Cancel}
+                                              << QStringList{"Создать папку?|Вопрос"} << false;
         QTest::newRow("missing, created, nothing selected")
             << "@new" << false << QList<Answer>{Answer::Ok, Answer::Ok}
             << QStringList{"Создать папку?|Вопрос", "Ничего не выделено!|Ошибка"} << true;
-        QTest::newRow("existing, nothing selected")
-            << "@" << false << QList<Answer>{Answer::Ok} << QStringList{"Ничего не выделено!|Ошибка"} << false;
+        QTest::newRow("existing, nothing selected") << "@" << false << QList<Answer>{Answer::Ok}
+                                                    << QStringList{"Ничего не выделено!|Ошибка"} << false;
         QTest::newRow("parent missing")
             << "@no/such" << true << QList<Answer>{Answer::Ok, Answer::Ok}
             << QStringList{"Создать папку?|Вопрос", "Не могу создать папку!|Ошибка!"} << false;
@@ -301,13 +308,16 @@ private slots:
         if (withRow) f.row("a.bin");
         const QString folder = destination.replace(u'@', f.destination.root());
         f.setDestination(folder);
-        for (Answer a : answers) MessageBox::setNextAnswer(a);
+        for (Answer a : answers)
+            MessageBox::setNextAnswer(a);
         f.copy();
         QStringList shown;
-        for (const Box& b : Boxes()) shown << b.text + u'|' + b.title;
+        for (const Box& b : Boxes())
+            shown << b.text + u'|' + b.title;
         QCOMPARE(shown, boxes);
         if (folderMade) QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(Entries(f.destination.root()), folderMade ? (QStringList{"new", "plain"}) : QStringList{"plain"});
+        QCOMPARE(Entries(f.destination.root()),
+                 folderMade ? (QStringList{"new", "plain"}) : QStringList{"plain"});
         // A run that stopped there remembers nothing.
         QCOMPARE(f.h->cbFolders->count(), 0);
     }
@@ -394,7 +404,8 @@ private slots:
         };
         BoxAnswerer answerer(h->prBarCopy, {Answer::Ok, Answer::Cancel, Answer::Ok});
         h->bCopy->click();
-        QCOMPARE(answerer.seen(), (QStringList{question("b.bin") + "|1/3", question("c.bin") + "|2/3", lastBox}));
+        QCOMPARE(answerer.seen(),
+                 (QStringList{question("b.bin") + "|1/3", question("c.bin") + "|2/3", lastBox}));
         QCOMPARE(h->prBarCopy->value(), 0);
         QCOMPARE(ReadAll(destination.root() + "b.bin"), QByteArray("new"));
         QCOMPARE(ReadAll(destination.root() + "c.bin"), QByteArray("old"));
@@ -442,7 +453,8 @@ private slots:
         QCOMPARE(MessageBox::shown()[0].title, QString("Trovegleaner"));
         QVERIFY(MessageBox::shown()[0].text.contains(f.source.root() + "f1"));
         QStringList tail;
-        for (const Box& b : Boxes().mid(1)) tail << b.text + u'|' + b.title;
+        for (const Box& b : Boxes().mid(1))
+            tail << b.text + u'|' + b.title;
         QCOMPARE(tail, tailBoxes);
         QCOMPARE(f.h->fileOps().copy().CopiedCount, int(copiedFiles.size()));
         QCOMPARE(f.h->prBarCopy->value(), 0);
@@ -456,11 +468,16 @@ private slots:
         QTest::addColumn<bool>("tagged");
         QTest::addColumn<QString>("artist");
         QTest::addColumn<QString>("title");
-        QTest::newRow("artist and title") << "Artist - Title.mp3" << true << "Artist" << "Title";
-        QTest::newRow("later dashes stay in the title") << "A - B - C.mp3" << true << "A" << "B - C";
-        QTest::newRow("title only") << "Song.mp3" << true << "" << "Song";
-        QTest::newRow("capital extension") << "x.MP3" << true << "" << "x";
-        QTest::newRow("not an mp3") << "x.wma" << false << "" << "";
+        QTest::newRow("artist and title") << "Artist - Title.mp3" << true << "Artist"
+                                          << "Title";
+        QTest::newRow("later dashes stay in the title") << "A - B - C.mp3" << true << "A"
+                                                        << "B - C";
+        QTest::newRow("title only") << "Song.mp3" << true << ""
+                                    << "Song";
+        QTest::newRow("capital extension") << "x.MP3" << true << ""
+                                           << "x";
+        QTest::newRow("not an mp3") << "x.wma" << false << ""
+                                    << "";
     }
     void tagsAreWrittenFromTheNewName() {
         QFETCH(QString, newName);
@@ -557,10 +574,12 @@ private slots:
         QTest::addColumn<QString>("shown"); // what cbFolders shows before; "@" the root of the destinations
         QTest::addColumn<QString>("expectedFolder");
         QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("chosen") << true << "" << "@picked" << QStringList{};
-        QTest::newRow("cancelled, folder shown") << false << "@shown" << "@shown" << QStringList{};
-        QTest::newRow("cancelled, nothing shown")
-            << false << "" << "" << QStringList{"Введите путь для копирования!"};
+        QTest::newRow("chosen") << true << ""
+                                << "@picked" << QStringList{};
+        QTest::newRow("cancelled, folder shown") << false << "@shown"
+                                                 << "@shown" << QStringList{};
+        QTest::newRow("cancelled, nothing shown") << false << ""
+                                                  << "" << QStringList{"Введите путь для копирования!"};
     }
     void otherFolderItemUsesThePicker() {
         QFETCH(bool, chosen);
@@ -635,14 +654,22 @@ private slots:
     void failedCopiesLeaveTheTargetAsItWas_data() {
         QTest::addColumn<QString>("source"); // relative to the tree, or an absolute path
         QTest::addColumn<QString>("target"); // relative to the tree
-        QTest::newRow("source missing") << "missing" << "target";
-        QTest::newRow("source is a folder") << "folder" << "target";
-        QTest::newRow("source is a pipe without writer") << "pipe" << "target";
-        QTest::newRow("target is a folder") << "src" << "folder";
-        QTest::newRow("target folder is a file") << "src" << "src/target";
-        QTest::newRow("onto itself") << "src" << "src";
-        QTest::newRow("onto a link to itself") << "src" << "link";
-        QTest::newRow("read fails midway") << "/proc/self/mem" << "target";
+        QTest::newRow("source missing") << "missing"
+                                        << "target";
+        QTest::newRow("source is a folder") << "folder"
+                                            << "target";
+        QTest::newRow("source is a pipe without writer") << "pipe"
+                                                         << "target";
+        QTest::newRow("target is a folder") << "src"
+                                            << "folder";
+        QTest::newRow("target folder is a file") << "src"
+                                                 << "src/target";
+        QTest::newRow("onto itself") << "src"
+                                     << "src";
+        QTest::newRow("onto a link to itself") << "src"
+                                               << "link";
+        QTest::newRow("read fails midway") << "/proc/self/mem"
+                                           << "target";
     }
     void failedCopiesLeaveTheTargetAsItWas() {
         QFETCH(QString, source);
@@ -677,16 +704,17 @@ private slots:
         QTest::addColumn<bool>("copied");
         QTest::addColumn<bool>("linkStays");
         QTest::addColumn<QByteArray>("fileContent"); // of elsewhere/real
-        QTest::newRow("leads nowhere, kept") << "elsewhere/missing" << "" << Answer::Cancel << false << true
-                                             << QByteArray("old");
-        QTest::newRow("leads nowhere, replaced")
-            << "elsewhere/missing" << "" << Answer::Ok << true << false << QByteArray("old");
-        QTest::newRow("to a file, kept") << "elsewhere/real" << "" << Answer::Cancel << false << true
-                                         << QByteArray("old");
-        QTest::newRow("to a file, replaced")
-            << "elsewhere/real" << "" << Answer::Ok << true << true << QByteArray("new");
+        QTest::newRow("leads nowhere, kept") << "elsewhere/missing"
+                                             << "" << Answer::Cancel << false << true << QByteArray("old");
+        QTest::newRow("leads nowhere, replaced") << "elsewhere/missing"
+                                                 << "" << Answer::Ok << true << false << QByteArray("old");
+        QTest::newRow("to a file, kept") << "elsewhere/real"
+                                         << "" << Answer::Cancel << false << true << QByteArray("old");
+        QTest::newRow("to a file, replaced") << "elsewhere/real"
+                                             << "" << Answer::Ok << true << true << QByteArray("new");
         QTest::newRow("to a file through another link, replaced")
-            << "elsewhere/real" << "hop" << Answer::Ok << true << true << QByteArray("new");
+            << "elsewhere/real"
+            << "hop" << Answer::Ok << true << true << QByteArray("new");
     }
     void linksUnderTheTargetName() {
         QFETCH(QString, leadsTo);
@@ -712,8 +740,8 @@ private slots:
         QCOMPARE(ReadAll(tree.root() + "elsewhere/real"), fileContent);
         // Nothing left over beside the link or beside the file it leads to (links leading nowhere listed).
         const auto everything = [](const QString& folder) {
-            return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                          QDir::Name);
+            return QDir(folder).entryList(
+                QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         };
         QStringList rootEntries{"dst", "elsewhere", "src"};
         if (!hop.isEmpty()) rootEntries.insert(2, hop);

@@ -19,12 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QLabel>
 #include <QProgressBar>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,22 +45,27 @@ QStringList Entries(const QString& folder) {
 }
 
 void Expect(int n) {
-    for (int i = 0; i < n; ++i) MessageBox::setNextAnswer(Answer::Ok);
+    for (int i = 0; i < n; ++i)
+        MessageBox::setNextAnswer(Answer::Ok);
 }
 
 QStringList ShownBoxes() {
     QStringList out;
-    for (const MessageBox::Shown& s : MessageBox::shown()) out << s.text + u'|' + s.title;
+    for (const MessageBox::Shown& s : MessageBox::shown())
+        out << s.text + u'|' + s.title;
     return out;
 }
 
 QStringList HistoryOf(const QComboBox* box) {
     QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
     return out;
 }
 
-QByteArray Bytes(const QString& path) { return FileNameCodec::encode(path); }
+QByteArray Bytes(const QString& path) {
+    return FileNameCodec::encode(path);
+}
 
 // The window over a tree of cached files, with a recorder in place of the desktop.
 class Fixture {
@@ -72,8 +77,9 @@ public:
 
     QTreeWidgetItem* row(const QString& relativePath, bool selected = true, const QString& last = {}) {
         const qsizetype slash = relativePath.lastIndexOf(u'/');
-        QTreeWidgetItem* item = ResultRow::Make(relativePath.mid(slash + 1),
-                                                {{}, relativePath.left(slash + 1), {}, QStringLiteral("1 kb"), last});
+        QTreeWidgetItem* item =
+            ResultRow::Make(relativePath.mid(slash + 1),
+                            {{}, relativePath.left(slash + 1), {}, QStringLiteral("1 kb"), last});
         h->lwFiles->addTopLevelItem(item);
         item->setSelected(selected);
         return item;
@@ -87,8 +93,12 @@ public:
     UnexpectedBoxCloser closer;
 };
 
-LaunchRecord Opened(const QString& path) { return {LaunchRecord::Open, {}, Bytes(path)}; }
-LaunchRecord Shown(const QString& folder) { return {LaunchRecord::ShowFolder, {}, Bytes(folder)}; }
+LaunchRecord Opened(const QString& path) {
+    return {LaunchRecord::Open, {}, Bytes(path)};
+}
+LaunchRecord Shown(const QString& folder) {
+    return {LaunchRecord::ShowFolder, {}, Bytes(folder)};
+}
 LaunchRecord Started(const QString& program, const QString& path) {
     return {LaunchRecord::Start, Bytes(program), Bytes(path)};
 }
@@ -178,7 +188,9 @@ private slots:
         f.h->bErase->click();
 
         QStringList boxes = ShownBoxes();
-        QCOMPARE(boxes.value(0), QString("Вы действительно хотите физически удалить с диска выделенные файлы?|Подтверждение"));
+        QCOMPARE(
+            boxes.value(0),
+            QString("Вы действительно хотите физически удалить с диска выделенные файлы?|Подтверждение"));
         QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Buttons::OkCancel);
         boxes.removeFirst();
         if (boxesAfterConfirmation.value(0) == "error") {
@@ -206,8 +218,12 @@ private slots:
             bool selected;
             QString newName;
         };
-        const QList<Row> rows{{"u0", false, "u0name.flv"}, {"a", true, "aname.flv"}, {"b", true, "bname.flv"},
-                              {"u1", false, "keepme.mp3"}, {"x", true, ""},          {"c", true, ""},
+        const QList<Row> rows{{"u0", false, "u0name.flv"},
+                              {"a", true, "aname.flv"},
+                              {"b", true, "bname.flv"},
+                              {"u1", false, "keepme.mp3"},
+                              {"x", true, ""},
+                              {"c", true, ""},
                               {"u2", false, ""}};
         for (const Row& r : rows) {
             if (r.name == "x") {
@@ -241,7 +257,8 @@ private slots:
         QCOMPARE(f.h->RenameRow, 2);
         QCOMPARE(f.h->lFullPath->text(), QString("x"));
         // The focused row stays where it was.
-        QCOMPARE(f.h->lwFiles->currentItem() ? f.h->lwFiles->currentItem()->text(0) : QString(), QString("c"));
+        QCOMPARE(f.h->lwFiles->currentItem() ? f.h->lwFiles->currentItem()->text(0) : QString(),
+                 QString("c"));
         QCOMPARE(f.h.status(), QString("Выделено 2 из 5 файлов"));
         QCOMPARE(selectionSignals.count(), 0);
     }
@@ -250,7 +267,9 @@ private slots:
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QStringList>("boxes");
         QTest::newRow("cancelled")
-            << true << QStringList{"Вы действительно хотите физически удалить с диска выделенные файлы?|Подтверждение"};
+            << true
+            << QStringList{
+                   "Вы действительно хотите физически удалить с диска выделенные файлы?|Подтверждение"};
         QTest::newRow("nothing selected") << false << QStringList{"Ничего не выделено!|Ошибка"};
     }
     void deletionThatIsNotConfirmedChangesNothing() {
@@ -288,25 +307,48 @@ private slots:
     }
 
     void openTheCurrentFile_data() {
-        QTest::addColumn<QString>("file");         // relative to the search root
-        QTest::addColumn<QString>("program");      // typed into cbPrograms; empty: the pinned entry
-        QTest::addColumn<bool>("listed");          // the program is a list entry, selected
+        QTest::addColumn<QString>("file");    // relative to the search root
+        QTest::addColumn<QString>("program"); // typed into cbPrograms; empty: the pinned entry
+        QTest::addColumn<bool>("listed");     // the program is a list entry, selected
         QTest::addColumn<QString>("sixthCaption");
         QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("expected");     // "start", "open", "open preview" or "nothing"
-        QTest::newRow("associated") << "abc.mp3" << "" << false << "Атрибуты" << "" << "open";
-        QTest::newRow("listed application, blanks in the path")
-            << "sub dir/my song.mp3" << "/usr/bin/player" << true << "Атрибуты" << "" << "start";
-        QTest::newRow("typed application") << "abc.mp3" << "/opt/viewer" << false << "Атрибуты" << "" << "start";
-        QTest::newRow("typed pinned text is the association")
-            << "abc.mp3" << "<по-умолчанию>" << false << "Атрибуты" << "" << "open";
-        QTest::newRow("no extension, recognised") << "f_000123" << "" << false << "Тип" << "FLV" << "open preview";
-        QTest::newRow("no extension, attributes shown")
-            << "f_000123" << "" << false << "Атрибуты" << "FLV" << "nothing";
-        QTest::newRow("no extension, not recognised") << "f_000123" << "" << false << "Тип" << "" << "nothing";
-        QTest::newRow("own extension wins") << "video.tmp" << "" << false << "Тип" << "FLV" << "open";
-        QTest::newRow("a dot in the folder is no extension")
-            << "x.default/f_000123" << "" << false << "Тип" << "FLV" << "open preview";
+        QTest::addColumn<QString>("expected"); // "start", "open", "open preview" or "nothing"
+        QTest::newRow("associated") << "abc.mp3"
+                                    << "" << false << "Атрибуты"
+                                    << ""
+                                    << "open";
+        QTest::newRow("listed application, blanks in the path") << "sub dir/my song.mp3"
+                                                                << "/usr/bin/player" << true << "Атрибуты"
+                                                                << ""
+                                                                << "start";
+        QTest::newRow("typed application") << "abc.mp3"
+                                           << "/opt/viewer" << false << "Атрибуты"
+                                           << ""
+                                           << "start";
+        QTest::newRow("typed pinned text is the association") << "abc.mp3"
+                                                              << "<по-умолчанию>" << false << "Атрибуты"
+                                                              << ""
+                                                              << "open";
+        QTest::newRow("no extension, recognised") << "f_000123"
+                                                  << "" << false << "Тип"
+                                                  << "FLV"
+                                                  << "open preview";
+        QTest::newRow("no extension, attributes shown") << "f_000123"
+                                                        << "" << false << "Атрибуты"
+                                                        << "FLV"
+                                                        << "nothing";
+        QTest::newRow("no extension, not recognised") << "f_000123"
+                                                      << "" << false << "Тип"
+                                                      << ""
+                                                      << "nothing";
+        QTest::newRow("own extension wins") << "video.tmp"
+                                            << "" << false << "Тип"
+                                            << "FLV"
+                                            << "open";
+        QTest::newRow("a dot in the folder is no extension") << "x.default/f_000123"
+                                                             << "" << false << "Тип"
+                                                             << "FLV"
+                                                             << "open preview";
     }
     void openTheCurrentFile() {
         QFETCH(QString, file);
@@ -351,8 +393,10 @@ private slots:
     void afterASortTheShownFileIsUsed_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("expected"); // "open" the file or "show" its folder
-        QTest::newRow("open") << "bOpen" << "open";
-        QTest::newRow("folder") << "bFileFolderOpen" << "show";
+        QTest::newRow("open") << "bOpen"
+                              << "open";
+        QTest::newRow("folder") << "bFileFolderOpen"
+                                << "show";
     }
     void afterASortTheShownFileIsUsed() {
         QFETCH(QString, button);
@@ -449,7 +493,8 @@ private slots:
         f.h->bProgramsPlus->click();
         TOpenDialog::setNextChoice(QString("/usr/bin/second"));
         f.h->bProgramsPlus->click();
-        QCOMPARE(HistoryOf(f.h->cbPrograms), (QStringList{"<по-умолчанию>", "/usr/bin/second", "/usr/bin/first"}));
+        QCOMPARE(HistoryOf(f.h->cbPrograms),
+                 (QStringList{"<по-умолчанию>", "/usr/bin/second", "/usr/bin/first"}));
         QCOMPARE(f.h->cbPrograms->currentText(), QString("/usr/bin/second"));
         TOpenDialog::setNextChoice(std::nullopt);
         f.h->bProgramsPlus->click();
@@ -483,9 +528,12 @@ private slots:
     void exploreTheFilesFolder_data() {
         QTest::addColumn<QString>("file"); // empty: no row selected
         QTest::addColumn<QString>("folder");
-        QTest::newRow("in a subfolder") << "sub/deeper/a.mp3" << "sub/deeper/";
-        QTest::newRow("in the root") << "a.mp3" << "";
-        QTest::newRow("no current row") << "" << "";
+        QTest::newRow("in a subfolder") << "sub/deeper/a.mp3"
+                                        << "sub/deeper/";
+        QTest::newRow("in the root") << "a.mp3"
+                                     << "";
+        QTest::newRow("no current row") << ""
+                                        << "";
     }
     void exploreTheFilesFolder() {
         QFETCH(QString, file);
@@ -506,8 +554,10 @@ private slots:
         QTest::addColumn<bool>("shown");
         QTest::newRow("empty") << "" << Answer::Ok << QStringList{"Введите путь!|Ошибка!"} << false;
         QTest::newRow("existing") << "@exists" << Answer::Ok << QStringList{} << true;
-        QTest::newRow("missing, created") << "@new" << Answer::Ok << QStringList{"Создать папку?|Вопрос"} << true;
-        QTest::newRow("missing, refused") << "@new" << Answer::Cancel << QStringList{"Создать папку?|Вопрос"} << false;
+        QTest::newRow("missing, created")
+            << "@new" << Answer::Ok << QStringList{"Создать папку?|Вопрос"} << true;
+        QTest::newRow("missing, refused")
+            << "@new" << Answer::Cancel << QStringList{"Создать папку?|Вопрос"} << false;
     }
     void exploreTheDestination() {
         QFETCH(QString, destination);
@@ -559,8 +609,9 @@ private slots:
         TestTree tree;
         const QByteArray file = tree.rawFile("", name, "x");
         const QString out = tree.root() + "out";
-        const QString script = tree.file("show-args", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$0.tmp\"\nmv \"$0.tmp\" \"" +
-                                                          out.toUtf8() + "\"\n");
+        const QString script =
+            tree.file("show-args", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$0.tmp\"\nmv \"$0.tmp\" \"" +
+                                       out.toUtf8() + "\"\n");
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         MakeSystemLauncher()->startApplication(QFile::encodeName(script), file);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 10000);

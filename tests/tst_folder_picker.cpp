@@ -62,7 +62,8 @@ class FolderPickerTest : public QObject {
 private slots:
     void init() {
         QVERIFY(root_.emplace().isValid());
-        for (const char* folder : {"home", "config", "data", "cache"}) QVERIFY(QDir(root_->path()).mkdir(folder));
+        for (const char* folder : {"home", "config", "data", "cache"})
+            QVERIFY(QDir(root_->path()).mkdir(folder));
         qputenv("HOME", QFile::encodeName(root_->path() + "/home"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root_->path() + "/config"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(root_->path() + "/data"));
@@ -98,23 +99,40 @@ private slots:
         QTest::addColumn<int>("browseFor");
         QTest::addColumn<QString>("made");     // a folder made first, relative to the test's root; "" none
         QTest::addColumn<QString>("expected"); // relative to the test's root, or absolute
-        QTest::newRow("desktop") << int(sfbfDesktop) << "home/Desktop" << "home/Desktop";
-        QTest::newRow("desktop missing: home") << int(sfbfDesktop) << "" << "home";
-        QTest::newRow("desktop folder") << int(sfbfDesktopDirectory) << "home/Desktop" << "home/Desktop";
-        QTest::newRow("documents") << int(sfbfPersonal) << "home/Documents" << "home/Documents";
-        QTest::newRow("programs") << int(sfbfPrograms) << "data/applications" << "data/applications";
-        QTest::newRow("start menu") << int(sfbfStartMenu) << "data/applications" << "data/applications";
-        QTest::newRow("startup") << int(sfbfStartup) << "config/autostart" << "config/autostart";
-        QTest::newRow("alternative startup") << int(sfbfAltStartUp) << "config/autostart" << "config/autostart";
-        QTest::newRow("recycle bin") << int(sfbfBitBucket) << "data/Trash" << "data/Trash";
-        QTest::newRow("fonts") << int(sfbfFonts) << "data/fonts" << "data/fonts";
-        QTest::newRow("templates") << int(sfbfTemplates) << "home/Templates" << "home/Templates";
-        QTest::newRow("application data") << int(sfbfAppData) << "" << "data";
-        QTest::newRow("internet cache") << int(sfbfInternetCache) << "" << "cache";
-        QTest::newRow("drives: the root") << int(sfbfDrives) << "" << "/";
-        QTest::newRow("network: home") << int(sfbfNetwork) << "" << "home";
-        QTest::newRow("cookies: home") << int(sfbfCookies) << "" << "home";
-        QTest::newRow("history: home") << int(sfbfHistory) << "" << "home";
+        QTest::newRow("desktop") << int(sfbfDesktop) << "home/Desktop"
+                                 << "home/Desktop";
+        QTest::newRow("desktop missing: home") << int(sfbfDesktop) << ""
+                                               << "home";
+        QTest::newRow("desktop folder") << int(sfbfDesktopDirectory) << "home/Desktop"
+                                        << "home/Desktop";
+        QTest::newRow("documents") << int(sfbfPersonal) << "home/Documents"
+                                   << "home/Documents";
+        QTest::newRow("programs") << int(sfbfPrograms) << "data/applications"
+                                  << "data/applications";
+        QTest::newRow("start menu") << int(sfbfStartMenu) << "data/applications"
+                                    << "data/applications";
+        QTest::newRow("startup") << int(sfbfStartup) << "config/autostart"
+                                 << "config/autostart";
+        QTest::newRow("alternative startup") << int(sfbfAltStartUp) << "config/autostart"
+                                             << "config/autostart";
+        QTest::newRow("recycle bin") << int(sfbfBitBucket) << "data/Trash"
+                                     << "data/Trash";
+        QTest::newRow("fonts") << int(sfbfFonts) << "data/fonts"
+                               << "data/fonts";
+        QTest::newRow("templates") << int(sfbfTemplates) << "home/Templates"
+                                   << "home/Templates";
+        QTest::newRow("application data") << int(sfbfAppData) << ""
+                                          << "data";
+        QTest::newRow("internet cache") << int(sfbfInternetCache) << ""
+                                        << "cache";
+        QTest::newRow("drives: the root") << int(sfbfDrives) << ""
+                                          << "/";
+        QTest::newRow("network: home") << int(sfbfNetwork) << ""
+                                       << "home";
+        QTest::newRow("cookies: home") << int(sfbfCookies) << ""
+                                       << "home";
+        QTest::newRow("history: home") << int(sfbfHistory) << ""
+                                       << "home";
     }
     void startFolderFollowsBrowseFor() {
         QFETCH(int, browseFor);

@@ -16,7 +16,8 @@ std::unique_ptr<QComboBox> Box(const QStringList& items, int selected) {
 }
 QStringList Items(const QComboBox& box) {
     QStringList out;
-    for (int i = 0; i < box.count(); ++i) out << box.itemText(i);
+    for (int i = 0; i < box.count(); ++i)
+        out << box.itemText(i);
     return out;
 }
 } // namespace
@@ -37,8 +38,8 @@ private slots:
         QTest::newRow("case-only duplicate replaced")
             << QStringList{"/a", "/b", "/d", "/cache/"} << 1 << "/CACHE/" << -1
             << QStringList{"/CACHE/", "/a", "/b", "/d"} << 0 << "/CACHE/";
-        QTest::newRow("below pinned") << QStringList{"*", "mp3"} << 0 << "flv" << 0
-                                      << QStringList{"*", "flv", "mp3"} << 1 << "flv";
+        QTest::newRow("below pinned")
+            << QStringList{"*", "mp3"} << 0 << "flv" << 0 << QStringList{"*", "flv", "mp3"} << 1 << "flv";
         QTest::newRow("pinned exact: nothing changes")
             << QStringList{"*", "mp3"} << 1 << "*" << 0 << QStringList{"*", "mp3"} << 1 << "mp3";
         QTest::newRow("duplicate moves up") << QStringList{"*", "mp3", "flv"} << 0 << "flv" << 0
@@ -46,7 +47,8 @@ private slots:
         QTest::newRow("pinned is never deleted by case match")
             << QStringList{"<по-умолчанию>", "/usr/bin/vlc"} << 0 << "<ПО-УМОЛЧАНИЮ>" << 0
             << QStringList{"<по-умолчанию>", "<ПО-УМОЛЧАНИЮ>", "/usr/bin/vlc"} << 1 << "<ПО-УМОЛЧАНИЮ>";
-        QTest::newRow("empty text pushed") << QStringList{"*"} << 0 << "" << 0 << QStringList{"*", ""} << 1 << "";
+        QTest::newRow("empty text pushed")
+            << QStringList{"*"} << 0 << "" << 0 << QStringList{"*", ""} << 1 << "";
     }
     void push() {
         QFETCH(QStringList, items);
@@ -67,10 +69,12 @@ private slots:
         QTest::addColumn<QStringList>("expectedItems");
         QTest::addColumn<int>("expectedSelected");
         QTest::addColumn<QString>("expectedText");
-        QTest::newRow("middle selects above") << QStringList{"a", "b", "c"} << 2 << "" << QStringList{"a", "b"} << 1 << "b";
+        QTest::newRow("middle selects above")
+            << QStringList{"a", "b", "c"} << 2 << "" << QStringList{"a", "b"} << 1 << "b";
         QTest::newRow("first clears") << QStringList{"a", "b"} << 0 << "" << QStringList{"b"} << -1 << "";
         QTest::newRow("only entry clears") << QStringList{"a"} << 0 << "" << QStringList{} << -1 << "";
-        QTest::newRow("nothing selected") << QStringList{"a", "b"} << -1 << "" << QStringList{"a", "b"} << -1 << "";
+        QTest::newRow("nothing selected")
+            << QStringList{"a", "b"} << -1 << "" << QStringList{"a", "b"} << -1 << "";
         QTest::newRow("typed text removes nothing")
             << QStringList{"a", "b"} << 1 << "typed" << QStringList{"a", "b"} << -1 << "";
     }

@@ -12,7 +12,9 @@ QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-QByteArray Cp1251(const QString& text) { return Windows1251::encode(text); }
+QByteArray Cp1251(const QString& text) {
+    return Windows1251::encode(text);
+}
 } // namespace
 
 class Id3v1TagTest : public QObject {

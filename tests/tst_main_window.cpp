@@ -35,10 +35,12 @@ private slots:
               "optTrayAutoSearch", "optWriteID3", "optBreakCopy", "optCopyMsg", "optActivateAutoSearch",
               "optEnableEraseOption", "optHideHints"}},
             {"QAbstractButton",
-             {"bPathMinus", "bPathPlus", "bOpenPath", "bExtMinus", "bExtPlus", "bFarAway", "bNow", "bSearch",
-              "bFileFolderOpen", "bPrev", "bNext", "bCurNew", "bOldName", "bClearName", "bCopyName",
-              "bClearTempName", "bProgramsMinus", "bProgramsPlus", "bOpen", "bPlay", "bPause", "bStop",
-              "bOpenFolder", "bMinus", "bPlus", "bCopy", "bClear", "bErase", "bHelp", "bStandartPaths",
+             {"bPathMinus",     "bPathPlus",      "bOpenPath",     "bExtMinus",       "bExtPlus",
+              "bFarAway",       "bNow",           "bSearch",       "bFileFolderOpen", "bPrev",
+              "bNext",          "bCurNew",        "bOldName",      "bClearName",      "bCopyName",
+              "bClearTempName", "bProgramsMinus", "bProgramsPlus", "bOpen",           "bPlay",
+              "bPause",         "bStop",          "bOpenFolder",   "bMinus",          "bPlus",
+              "bCopy",          "bClear",         "bErase",        "bHelp",           "bStandartPaths",
               "bEraseOptions"}},
             {"QLineEdit", {"eSize", "eNewName", "eNewExt", "eTempNewName"}},
             {"QLabel", {"lPath", "lExt", "lKbytes", "lFullPath", "lSimpleDot", "lTime"}},
@@ -53,7 +55,8 @@ private slots:
               "miFolder", "miSearchAgain", "miShow", "miExit"}},
         };
         for (const auto& [kind, names] : kinds) {
-            for (const QString& name : names) QTest::newRow(qPrintable(name)) << name << QString(kind);
+            for (const QString& name : names)
+                QTest::newRow(qPrintable(name)) << name << QString(kind);
         }
     }
     void controlsExistWithTheirKinds() {
@@ -67,7 +70,8 @@ private slots:
             }
         }
         QVERIFY2(found, qPrintable(name));
-        QVERIFY2(found->inherits(qPrintable(kind)), qPrintable(name + " is " + found->metaObject()->className()));
+        QVERIFY2(found->inherits(qPrintable(kind)),
+                 qPrintable(name + " is " + found->metaObject()->className()));
     }
 
     void startsIdleOnTheSearchPage() {
@@ -95,7 +99,8 @@ private slots:
         FormHarness h;
         const QStringList pages{"Поиск", "Переименование", "Копирование", "Настройки"};
         QCOMPARE(h->PageCon->count(), pages.size());
-        for (int i = 0; i < pages.size(); ++i) QCOMPARE(h->PageCon->tabText(i), pages[i]);
+        for (int i = 0; i < pages.size(); ++i)
+            QCOMPARE(h->PageCon->tabText(i), pages[i]);
         QCOMPARE(h->PageCon->widget(0), h->tsSearch);
         QCOMPARE(h->pConOpt->tabText(0), QString("Главные"));
         QCOMPARE(h->pConOpt->tabText(1), QString("Дополнительные"));
@@ -121,13 +126,15 @@ private slots:
     void popupMenuOrderAndStates() {
         FormHarness h;
         const QList<QAction*> actions = h->lwFilesPopup->actions();
-        const QList<QAction*> expected{h->miSelectAll, h->N1,       h->miClear,   h->miCopy,
-                                       h->miOpen,      h->nPlay,    h->miErase,   h->miUseDate,
-                                       h->miTypeAnalyze, h->N2,     h->miFolder,  h->miSearchAgain};
+        const QList<QAction*> expected{h->miSelectAll,   h->N1,    h->miClear,  h->miCopy,
+                                       h->miOpen,        h->nPlay, h->miErase,  h->miUseDate,
+                                       h->miTypeAnalyze, h->N2,    h->miFolder, h->miSearchAgain};
         QCOMPARE(actions, expected);
         QVERIFY(h->N1->isSeparator() && h->N2->isSeparator());
-        for (QAction* a : {h->miSelectAll, h->miFolder, h->miSearchAgain}) QVERIFY(a->isEnabled());
-        for (QAction* a : {h->miClear, h->miCopy, h->miOpen, h->nPlay, h->miErase, h->miUseDate, h->miTypeAnalyze})
+        for (QAction* a : {h->miSelectAll, h->miFolder, h->miSearchAgain})
+            QVERIFY(a->isEnabled());
+        for (QAction* a :
+             {h->miClear, h->miCopy, h->miOpen, h->nPlay, h->miErase, h->miUseDate, h->miTypeAnalyze})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
         QVERIFY(!h->miErase->isVisible());
         QCOMPARE(h->miUseDate->text(), QString("Использовать дату"));
@@ -138,26 +145,60 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("cbPath") << "cbPath" << "" << "путь к кэшу браузера";
-        QTest::newRow("cbExt") << "cbExt" << "" << "фильтр расширений (можно выводить через запятую)";
-        QTest::newRow("cbAutoAnalyze") << "cbAutoAnalyze" << "Автоматически анализировать тип"
+        QTest::newRow("cbPath") << "cbPath"
+                                << ""
+                                << "путь к кэшу браузера";
+        QTest::newRow("cbExt") << "cbExt"
+                               << ""
+                               << "фильтр расширений (можно выводить через запятую)";
+        QTest::newRow("cbAutoAnalyze") << "cbAutoAnalyze"
+                                       << "Автоматически анализировать тип"
                                        << "Включите, если пользуйтесь FireFox или Opera 9.50 и выше  ";
-        QTest::newRow("cbHideUnknown") << "cbHideUnknown" << "Отсеивать неопределившиеся"
+        QTest::newRow("cbHideUnknown") << "cbHideUnknown"
+                                       << "Отсеивать неопределившиеся"
                                        << "Автоматически удалять неопределившиеся";
-        QTest::newRow("cbSubDirs") << "cbSubDirs" << "Включая подпапки" << "Рекурсивно искать во вложенных папках";
-        QTest::newRow("cbSize") << "cbSize" << "размер файлов больше" << "";
-        QTest::newRow("cbDate") << "cbDate" << "дата позже" << "";
-        QTest::newRow("bFarAway") << "bFarAway" << "давно" << "дата и время Roduzuzuva";
-        QTest::newRow("bNow") << "bNow" << "сейчас" << "Текущие дата и время";
-        QTest::newRow("bSearch") << "bSearch" << "Найти" << "ctrl+F";
-        QTest::newRow("bPathMinus") << "bPathMinus" << "" << "удалить путь";
-        QTest::newRow("bPathPlus") << "bPathPlus" << "" << "добавить путь";
-        QTest::newRow("bExtMinus") << "bExtMinus" << "" << "удалить расширение";
-        QTest::newRow("bExtPlus") << "bExtPlus" << "" << "добавить текущее расширение в список";
-        QTest::newRow("lPath") << "lPath" << "Путь:" << "";
-        QTest::newRow("lExt") << "lExt" << "Расширения:" << "";
-        QTest::newRow("lKbytes") << "lKbytes" << "kb" << "";
-        QTest::newRow("bHelp") << "bHelp" << "О программе" << "ctrl+H";
+        QTest::newRow("cbSubDirs") << "cbSubDirs"
+                                   << "Включая подпапки"
+                                   << "Рекурсивно искать во вложенных папках";
+        QTest::newRow("cbSize") << "cbSize"
+                                << "размер файлов больше"
+                                << "";
+        QTest::newRow("cbDate") << "cbDate"
+                                << "дата позже"
+                                << "";
+        QTest::newRow("bFarAway") << "bFarAway"
+                                  << "давно"
+                                  << "дата и время Roduzuzuva";
+        QTest::newRow("bNow") << "bNow"
+                              << "сейчас"
+                              << "Текущие дата и время";
+        QTest::newRow("bSearch") << "bSearch"
+                                 << "Найти"
+                                 << "ctrl+F";
+        QTest::newRow("bPathMinus") << "bPathMinus"
+                                    << ""
+                                    << "удалить путь";
+        QTest::newRow("bPathPlus") << "bPathPlus"
+                                   << ""
+                                   << "добавить путь";
+        QTest::newRow("bExtMinus") << "bExtMinus"
+                                   << ""
+                                   << "удалить расширение";
+        QTest::newRow("bExtPlus") << "bExtPlus"
+                                  << ""
+                                  << "добавить текущее расширение в список";
+        QTest::newRow("lPath") << "lPath"
+                               << "Путь:"
+                               << "";
+        QTest::newRow("lExt") << "lExt"
+                              << "Расширения:"
+                              << "";
+        QTest::newRow("lKbytes") << "lKbytes"
+                                 << "kb"
+                                 << "";
+        QTest::newRow("bHelp") << "bHelp"
+                               << "О программе"
+                               << "ctrl+H";
     }
     void searchPageCaptionsAndHints() {
         QFETCH(QString, name);
@@ -187,7 +228,8 @@ private slots:
                            static_cast<QWidget*>(h->eSize), static_cast<QWidget*>(h->lKbytes)})
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(h->bErase->isHidden());
-        for (QComboBox* box : {h->cbPath, h->cbExt, h->cbFolders, h->cbPrograms}) QVERIFY(box->isEditable());
+        for (QComboBox* box : {h->cbPath, h->cbExt, h->cbFolders, h->cbPrograms})
+            QVERIFY(box->isEditable());
     }
 
     void dependentControlsFollowTheirCheckBoxes() {

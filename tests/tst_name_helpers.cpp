@@ -12,12 +12,18 @@ private slots:
     void sanitize_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("colon and question") << "a:b?c" << "a;b_c";
-        QTest::newRow("brackets and bar") << "x<1>|y" << "x[1]#y";
-        QTest::newRow("slashes and tab") << "a/b\\c\td" << "a_b_c_d";
-        QTest::newRow("double quote") << "say \"hi\"" << "say 'hi'";
-        QTest::newRow("star stays") << "a*b.mp3" << "a*b.mp3";
-        QTest::newRow("cyrillic stays") << "Ария - Штиль.mp3" << "Ария - Штиль.mp3";
+        QTest::newRow("colon and question") << "a:b?c"
+                                            << "a;b_c";
+        QTest::newRow("brackets and bar") << "x<1>|y"
+                                          << "x[1]#y";
+        QTest::newRow("slashes and tab") << "a/b\\c\td"
+                                         << "a_b_c_d";
+        QTest::newRow("double quote") << "say \"hi\""
+                                      << "say 'hi'";
+        QTest::newRow("star stays") << "a*b.mp3"
+                                    << "a*b.mp3";
+        QTest::newRow("cyrillic stays") << "Ария - Штиль.mp3"
+                                        << "Ария - Штиль.mp3";
     }
     void sanitize() {
         QFETCH(QString, input);
@@ -30,12 +36,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("ext");
-        QTest::newRow("upper ext") << "Song.MP3" << "Song" << "mp3";
-        QTest::newRow("two dots") << "a.b.c" << "a.b" << "c";
-        QTest::newRow("double ext") << "a.mp3.mp3" << "a.mp3" << "mp3";
-        QTest::newRow("no ext") << "noext" << "noext" << "";
-        QTest::newRow("trailing dot") << "name." << "name" << "";
-        QTest::newRow("dot file") << ".cfg" << "" << "cfg";
+        QTest::newRow("upper ext") << "Song.MP3"
+                                   << "Song"
+                                   << "mp3";
+        QTest::newRow("two dots") << "a.b.c"
+                                  << "a.b"
+                                  << "c";
+        QTest::newRow("double ext") << "a.mp3.mp3"
+                                    << "a.mp3"
+                                    << "mp3";
+        QTest::newRow("no ext") << "noext"
+                                << "noext"
+                                << "";
+        QTest::newRow("trailing dot") << "name."
+                                      << "name"
+                                      << "";
+        QTest::newRow("dot file") << ".cfg"
+                                  << ""
+                                  << "cfg";
     }
     void splitFileName() {
         QFETCH(QString, name);
@@ -48,12 +66,25 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("artist");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << "Artist - Title" << "Artist" << "Title";
-        QTest::newRow("three parts") << "X - Y - Z" << "X" << "Y - Z";
-        QTest::newRow("no dash") << "  Song\t" << "" << "Song";
-        QTest::newRow("no blanks") << "A-B" << "A" << "B";
-        QTest::newRow("empty artist") << " - Title" << "" << "Title";
-        QTest::newRow("control chars trimmed") << "\x01" "A\x1f - B\n" << "A" << "B";
+        QTest::newRow("plain") << "Artist - Title"
+                               << "Artist"
+                               << "Title";
+        QTest::newRow("three parts") << "X - Y - Z"
+                                     << "X"
+                                     << "Y - Z";
+        QTest::newRow("no dash") << "  Song\t"
+                                 << ""
+                                 << "Song";
+        QTest::newRow("no blanks") << "A-B"
+                                   << "A"
+                                   << "B";
+        QTest::newRow("empty artist") << " - Title"
+                                      << ""
+                                      << "Title";
+        QTest::newRow("control chars trimmed") << "\x01"
+                                                  "A\x1f - B\n"
+                                               << "A"
+                                               << "B";
     }
     void splitArtistTitle() {
         QFETCH(QString, text);
@@ -65,9 +96,12 @@ private slots:
     void trailingSlash_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("appends") << "/x" << "/x/";
-        QTest::newRow("keeps") << "/x/" << "/x/";
-        QTest::newRow("empty") << "" << "/tmp/";
+        QTest::newRow("appends") << "/x"
+                                 << "/x/";
+        QTest::newRow("keeps") << "/x/"
+                               << "/x/";
+        QTest::newRow("empty") << ""
+                               << "/tmp/";
     }
     void trailingSlash() {
         QFETCH(QString, path);
@@ -78,19 +112,32 @@ private slots:
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("star matches all") << "*" << "f_000123" << true;
-        QTest::newRow("star matches dotted") << "*" << "a.b.c" << true;
-        QTest::newRow("empty matches no ext") << "" << "f_000123" << true;
-        QTest::newRow("empty rejects ext") << "" << "a.mp3" << false;
-        QTest::newRow("empty rejects dot file") << "" << ".cfg" << false;
-        QTest::newRow("case ignored") << "mp3" << "SONG.MP3" << true;
-        QTest::newRow("other ext") << "mp3" << "song.flv" << false;
-        QTest::newRow("ext must end") << "mp3" << "song.mp3x" << false;
-        QTest::newRow("last ext counts") << "mp3" << "a.mp3.tmp" << false;
-        QTest::newRow("inner dot ok") << "mp3" << "a.b.mp3" << true;
-        QTest::newRow("question mark") << "mp?" << "a.mp4" << true;
-        QTest::newRow("ext wildcard") << "m*" << "a.mpeg" << true;
-        QTest::newRow("cyrillic case") << "мп3" << "песня.МП3" << true;
+        QTest::newRow("star matches all") << "*"
+                                          << "f_000123" << true;
+        QTest::newRow("star matches dotted") << "*"
+                                             << "a.b.c" << true;
+        QTest::newRow("empty matches no ext") << ""
+                                              << "f_000123" << true;
+        QTest::newRow("empty rejects ext") << ""
+                                           << "a.mp3" << false;
+        QTest::newRow("empty rejects dot file") << ""
+                                                << ".cfg" << false;
+        QTest::newRow("case ignored") << "mp3"
+                                      << "SONG.MP3" << true;
+        QTest::newRow("other ext") << "mp3"
+                                   << "song.flv" << false;
+        QTest::newRow("ext must end") << "mp3"
+                                      << "song.mp3x" << false;
+        QTest::newRow("last ext counts") << "mp3"
+                                         << "a.mp3.tmp" << false;
+        QTest::newRow("inner dot ok") << "mp3"
+                                      << "a.b.mp3" << true;
+        QTest::newRow("question mark") << "mp?"
+                                       << "a.mp4" << true;
+        QTest::newRow("ext wildcard") << "m*"
+                                      << "a.mpeg" << true;
+        QTest::newRow("cyrillic case") << "мп3"
+                                       << "песня.МП3" << true;
     }
     void extensionMask() {
         QFETCH(QString, extension);
@@ -103,12 +150,13 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("ascii") << QByteArray("f_00012a") << "f_00012a";
         QTest::newRow("utf8") << QByteArray("\xd0\xbf\xd0\xb5\xd1\x81\xd0\xbd\xd1\x8f") << "песня";
-        QTest::newRow("cp1251 bytes") << QByteArray("\xef\xe5\xf1.mp3") << QString::fromUtf16(u"\uF7EF\uF7E5\uF7F1.mp3");
+        QTest::newRow("cp1251 bytes")
+            << QByteArray("\xef\xe5\xf1.mp3") << QString::fromUtf16(u"\uF7EF\uF7E5\uF7F1.mp3");
         QTest::newRow("truncated sequence") << QByteArray("a\xd0") << QString::fromUtf16(u"a\uF7D0");
         QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QString::fromUtf16(u"\uF7C0\uF7AF");
         // A name that really holds a character of the escape range keeps its bytes as well.
-        QTest::newRow("escape range in valid utf8") << QByteArray("a\xef\x9e\xa9")
-                                                      << QString::fromUtf16(u"a\uF7EF\uF79E\uF7A9");
+        QTest::newRow("escape range in valid utf8")
+            << QByteArray("a\xef\x9e\xa9") << QString::fromUtf16(u"a\uF7EF\uF79E\uF7A9");
     }
     void fileNameCodec() {
         QFETCH(QByteArray, raw);
@@ -117,7 +165,8 @@ private slots:
         QCOMPARE(decoded, shown);
         QCOMPARE(FileNameCodec::encode(decoded), raw);
         // A path built around the name keeps its bytes too.
-        QCOMPARE(FileNameCodec::encode(u"/tmp/папка/" + decoded), QByteArray("/tmp/\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0/") + raw);
+        QCOMPARE(FileNameCodec::encode(u"/tmp/папка/" + decoded),
+                 QByteArray("/tmp/\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0/") + raw);
     }
 
     void sizeText_data() {

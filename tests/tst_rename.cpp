@@ -35,10 +35,13 @@ void Fill(TCacheFindForm& form, const QList<QPair<QString, QString>>& rows) {
     for (const auto& [caption, newName] : rows)
         form.lwFiles->addTopLevelItem(ResultRow::Make(caption, {newName, "sub/", "", "1 kb", ""}));
 }
-QString NewName(TCacheFindForm& form, int row) { return form.lwFiles->topLevelItem(row)->text(1); }
+QString NewName(TCacheFindForm& form, int row) {
+    return form.lwFiles->topLevelItem(row)->text(1);
+}
 void Select(TCacheFindForm& form, QList<int> rows) {
     form.lwFiles->clearSelection();
-    for (int r : rows) form.lwFiles->topLevelItem(r)->setSelected(true);
+    for (int r : rows)
+        form.lwFiles->topLevelItem(r)->setSelected(true);
 }
 QList<int> SelectedRows(TCacheFindForm& form) {
     QList<int> out;
@@ -80,14 +83,38 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("cell");
-        QTest::newRow("name and extension") << "x.tmp" << "Song" << "mp3" << "Song.mp3";
-        QTest::newRow("extension only") << "x.tmp" << "" << "mp3" << "x.mp3";
-        QTest::newRow("name only keeps the old extension") << "x.tmp" << "Song" << "" << "Song.tmp";
-        QTest::newRow("name only, file without extension") << "track" << "Song" << "" << "Song.";
-        QTest::newRow("both empty") << "x.tmp" << "" << "" << "";
-        QTest::newRow("own name leaves the cell empty") << "x.tmp" << "x" << "tmp" << "";
-        QTest::newRow("sanitised") << "x.tmp" << "a:b" << "mp3" << "a;b.mp3";
-        QTest::newRow("not trimmed") << "x.tmp" << " A " << "mp3" << " A .mp3";
+        QTest::newRow("name and extension") << "x.tmp"
+                                            << "Song"
+                                            << "mp3"
+                                            << "Song.mp3";
+        QTest::newRow("extension only") << "x.tmp"
+                                        << ""
+                                        << "mp3"
+                                        << "x.mp3";
+        QTest::newRow("name only keeps the old extension") << "x.tmp"
+                                                           << "Song"
+                                                           << ""
+                                                           << "Song.tmp";
+        QTest::newRow("name only, file without extension") << "track"
+                                                           << "Song"
+                                                           << ""
+                                                           << "Song.";
+        QTest::newRow("both empty") << "x.tmp"
+                                    << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("own name leaves the cell empty") << "x.tmp"
+                                                        << "x"
+                                                        << "tmp"
+                                                        << "";
+        QTest::newRow("sanitised") << "x.tmp"
+                                   << "a:b"
+                                   << "mp3"
+                                   << "a;b.mp3";
+        QTest::newRow("not trimmed") << "x.tmp"
+                                     << " A "
+                                     << "mp3"
+                                     << " A .mp3";
     }
     void composition() {
         QFETCH(QString, file);
@@ -123,7 +150,8 @@ private slots:
         QTest::addColumn<QList<int>>("selected");
         QTest::addColumn<bool>("forward");
         QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("next shrinks a block from the top") << 6 << QList<int>{2, 3, 4} << true << QList<int>{3, 4};
+        QTest::newRow("next shrinks a block from the top")
+            << 6 << QList<int>{2, 3, 4} << true << QList<int>{3, 4};
         QTest::newRow("prev keeps the rest") << 6 << QList<int>{2, 3, 4} << false << QList<int>{1, 3, 4};
         QTest::newRow("next wraps") << 3 << QList<int>{2} << true << QList<int>{0};
         QTest::newRow("prev wraps") << 3 << QList<int>{0} << false << QList<int>{2};
@@ -136,7 +164,8 @@ private slots:
         QFETCH(QList<int>, selected);
         QFETCH(bool, forward);
         FormHarness h;
-        for (int i = 0; i < rows; ++i) Fill(h.form(), {{QString("f%1").arg(i), ""}});
+        for (int i = 0; i < rows; ++i)
+            Fill(h.form(), {{QString("f%1").arg(i), ""}});
         Select(h.form(), selected);
         (forward ? h->bNext : h->bPrev)->click();
         QTEST(SelectedRows(h.form()), "expected");
@@ -212,7 +241,8 @@ private slots:
     void resetRowReceivesNothing() {
         QFETCH(QString, operation);
         TestTree tree;
-        for (const char* name : {"b.tmp", "a.tmp", "c.tmp"}) tree.file(name, "x");
+        for (const char* name : {"b.tmp", "a.tmp", "c.tmp"})
+            tree.file(name, "x");
         FormHarness h;
         if (operation == "sort") {
             Fill(h.form(), {{"b.tmp", ""}, {"a.tmp", ""}, {"c.tmp", ""}}); // b only slides down when sorted
@@ -232,7 +262,8 @@ private slots:
             h.search();
         QCOMPARE(h->RenameRow, -1);
         h->ApplyRenameEdits();
-        for (int i = 0; i < h->lwFiles->topLevelItemCount(); ++i) QCOMPARE(NewName(h.form(), i), QString());
+        for (int i = 0; i < h->lwFiles->topLevelItemCount(); ++i)
+            QCOMPARE(NewName(h.form(), i), QString());
     }
 
     void leavingForAPopupOrAnotherWindowWritesNothing_data() {

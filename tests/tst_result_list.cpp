@@ -15,7 +15,8 @@
 namespace {
 // Fills the list directly with rows (caption, folder, date, size) in this order.
 void Fill(TCacheFindForm& form, const QList<QStringList>& rows) {
-    for (const QStringList& r : rows) form.lwFiles->addTopLevelItem(ResultRow::Make(r[0], {"", r[1], r[2], r[3], ""}));
+    for (const QStringList& r : rows)
+        form.lwFiles->addTopLevelItem(ResultRow::Make(r[0], {"", r[1], r[2], r[3], ""}));
 }
 const QList<QStringList> kRows = {
     {"b.mp3", "x/", "12.03.2010", "12 kb"},
@@ -62,7 +63,8 @@ private slots:
         FormHarness h;
         h->show();
         Fill(h.form(), kRows);
-        for (int column : clicks) ClickHeader(h.form(), column);
+        for (int column : clicks)
+            ClickHeader(h.form(), column);
         QTEST(Rows(h.form()), "expected");
         QTEST(h->SortColumn, "sortColumn");
         QTEST(h->SortAscending, "ascending");
@@ -105,15 +107,18 @@ private slots:
         Fill(h.form(), kRows);
         const QList<QAction*> followers{h->N1,    h->miClear, h->miCopy,    h->miOpen,
                                         h->nPlay, h->miErase, h->miUseDate, h->miTypeAnalyze};
-        for (QAction* a : followers) QVERIFY(!a->isEnabled());
+        for (QAction* a : followers)
+            QVERIFY(!a->isEnabled());
         h->miSelectAll->trigger();
         QCOMPARE(h.status(), QString("Выделено 4 из 4 файлов"));
         for (QAction* a : followers) // a hidden item (deletion switched off) counts as disabled in Qt
             QVERIFY2(a->isEnabled() || !a->isVisible(), qPrintable(a->objectName()));
         h->lwFiles->clearSelection();
         QCOMPARE(h.status(), QString("Выделено 0 из 4 файлов"));
-        for (QAction* a : followers) QVERIFY(!a->isEnabled());
-        for (QAction* a : {h->miSelectAll, h->miFolder, h->miSearchAgain}) QVERIFY(a->isEnabled());
+        for (QAction* a : followers)
+            QVERIFY(!a->isEnabled());
+        for (QAction* a : {h->miSelectAll, h->miFolder, h->miSearchAgain})
+            QVERIFY(a->isEnabled());
     }
 
     void clearRemovesSelectedRowsOnly_data() {
@@ -124,7 +129,8 @@ private slots:
     void clearRemovesSelectedRowsOnly() {
         QFETCH(bool, fromMenu);
         TestTree tree;
-        for (const char* name : {"one", "two", "three", "four"}) tree.file(name, name);
+        for (const char* name : {"one", "two", "three", "four"})
+            tree.file(name, name);
         FormHarness h;
         h.setPath(tree.root());
         h->cbExt->setEditText("*");
@@ -139,14 +145,16 @@ private slots:
             h->bClear->click();
         QCOMPARE(h.captions(), (QStringList{before[0], before[2]}));
         QCOMPARE(h->PageCon->currentWidget(), h->tsRename);
-        for (const char* name : {"one", "two", "three", "four"}) QVERIFY(QFile::exists(tree.root() + name));
+        for (const char* name : {"one", "two", "three", "four"})
+            QVERIFY(QFile::exists(tree.root() + name));
         QCOMPARE(h->RenameRow, -1);
     }
 
     void sortingManyRowsKeepsEveryRow() {
         FormHarness h;
         QList<QStringList> rows;
-        for (int i = 0; i < 5000; ++i) rows << QStringList{QString::number((i * 7919) % 5000), "", "", ""};
+        for (int i = 0; i < 5000; ++i)
+            rows << QStringList{QString::number((i * 7919) % 5000), "", "", ""};
         Fill(h.form(), rows);
         h->resultList().lwFilesColumnClick(0);
         const QStringList sorted = h.captions();

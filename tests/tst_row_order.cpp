@@ -11,7 +11,8 @@ RowOrder PassByPass(const QStringList& keys, bool ascending) {
         int oldIndex;
     };
     std::vector<Row> rows;
-    for (int i = 0; i < int(keys.size()); ++i) rows.push_back({keys[i], i});
+    for (int i = 0; i < int(keys.size()); ++i)
+        rows.push_back({keys[i], i});
     RowOrder result;
     result.movedUp.assign(keys.size(), false);
     for (bool moved = true; moved;) {
@@ -25,7 +26,8 @@ RowOrder PassByPass(const QStringList& keys, bool ascending) {
             }
         }
     }
-    for (const Row& r : rows) result.order.push_back(r.oldIndex);
+    for (const Row& r : rows)
+        result.order.push_back(r.oldIndex);
     return result;
 }
 } // namespace
@@ -49,7 +51,8 @@ private slots:
         for (int n : {7, 30, 200}) {
             for (int round = 0; round < 5; ++round) {
                 QStringList keys;
-                for (int i = 0; i < n; ++i) keys << QString::number(random.bounded(n / 3 + 1));
+                for (int i = 0; i < n; ++i)
+                    keys << QString::number(random.bounded(n / 3 + 1));
                 QTest::newRow(qPrintable(QString("random %1/%2").arg(n).arg(round))) << keys;
             }
         }
@@ -58,13 +61,20 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
-        QTest::newRow("equal") << "abc" << "abc" << 0;
-        QTest::newRow("prefix first") << "ab" << "abc" << -1;
-        QTest::newRow("capitals first") << "B" << "a" << -1;
-        QTest::newRow("cyrillic after latin") << "z" << "а" << -1;
-        QTest::newRow("yo after ya") << "я" << "ё" << -1;
-        QTest::newRow("emoji after private use") << QString::fromUtf16(u"\U0001F600") << QString::fromUtf16(u"\uE000") << 1;
-        QTest::newRow("emoji after fullwidth") << QString::fromUtf16(u"\U0001F600") << QString::fromUtf16(u"\uFF21") << 1;
+        QTest::newRow("equal") << "abc"
+                               << "abc" << 0;
+        QTest::newRow("prefix first") << "ab"
+                                      << "abc" << -1;
+        QTest::newRow("capitals first") << "B"
+                                        << "a" << -1;
+        QTest::newRow("cyrillic after latin") << "z"
+                                              << "а" << -1;
+        QTest::newRow("yo after ya") << "я"
+                                     << "ё" << -1;
+        QTest::newRow("emoji after private use")
+            << QString::fromUtf16(u"\U0001F600") << QString::fromUtf16(u"\uE000") << 1;
+        QTest::newRow("emoji after fullwidth")
+            << QString::fromUtf16(u"\U0001F600") << QString::fromUtf16(u"\uFF21") << 1;
     }
     void codePointOrder() {
         QFETCH(QString, a);

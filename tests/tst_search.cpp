@@ -189,9 +189,11 @@ private slots:
         QTest::addColumn<QByteArray>("artist");
         QTest::addColumn<QByteArray>("title");
         QTest::addColumn<QString>("proposed");
-        QTest::newRow("artist and title") << "f1.mp3" << QByteArray("Artist") << QByteArray("Title") << "Artist - Title.mp3";
+        QTest::newRow("artist and title")
+            << "f1.mp3" << QByteArray("Artist") << QByteArray("Title") << "Artist - Title.mp3";
         QTest::newRow("capital extension") << "F2.MP3" << QByteArray("A") << QByteArray("B") << "A - B.mp3";
-        QTest::newRow("sanitised") << "f3.mp3" << QByteArray("AC/DC") << QByteArray("What?") << "AC_DC - What_.mp3";
+        QTest::newRow("sanitised") << "f3.mp3" << QByteArray("AC/DC") << QByteArray("What?")
+                                   << "AC_DC - What_.mp3";
         QTest::newRow("same as file name") << "Song.mp3" << QByteArray() << QByteArray("Song") << "";
         QTest::newRow("no tag") << "f4.mp3" << QByteArray() << QByteArray() << "";
     }
@@ -292,7 +294,8 @@ private slots:
 
     void stopEndsTheWholeScanAtOnce() {
         TestTree tree;
-        for (int i = 0; i < 5; ++i) tree.file(QString("f%1.mp3").arg(i), "x");
+        for (int i = 0; i < 5; ++i)
+            tree.file(QString("f%1.mp3").arg(i), "x");
         tree.file("sub/g.mp3", "x");
         tree.file("h.flv", "x");
         FormHarness h;
@@ -320,7 +323,8 @@ private slots:
 
     void newSearchStartedInsideARunningOne() {
         TestTree first;
-        for (int i = 0; i < 4; ++i) first.file(QString("old%1").arg(i), "x");
+        for (int i = 0; i < 4; ++i)
+            first.file(QString("old%1").arg(i), "x");
         first.file("sub/old-deep", "x");
         TestTree second;
         second.file("new1", "x");
@@ -388,7 +392,8 @@ private slots:
         h->cbSubDirs->setChecked(true);
         h->cbExt->setEditText("mp3");
         h.search();
-        // Reached directly and once more through b's link; the links back to a folder being walked are not entered.
+        // Reached directly and once more through b's link; the links back to a folder being walked are not
+        // entered.
         QCOMPARE(Sorted(h.column(kFolder)), (QStringList{"a/", "b/to-a/"}));
         QCOMPARE(h->bSearch->text(), QString("Найти"));
     }

@@ -14,12 +14,14 @@
 namespace {
 QStringList HistoryOf(const QComboBox* box) {
     QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
     return out;
 }
 
 void MakeFolders(const QString& base, const QStringList& relative) {
-    for (const QString& folder : relative) QVERIFY(QDir().mkpath(base + u'/' + folder));
+    for (const QString& folder : relative)
+        QVERIFY(QDir().mkpath(base + u'/' + folder));
 }
 } // namespace
 
@@ -44,24 +46,28 @@ private slots:
         QTest::newRow("no browser") << QStringList{} << QStringList{};
         QTest::newRow("chrome, entries in the cache folder")
             << QStringList{"google-chrome/Default/Cache"} << QStringList{"google-chrome/Default/Cache"};
-        QTest::newRow("chrome, entries in Cache_Data") << QStringList{"google-chrome/Default/Cache/Cache_Data"}
-                                                        << QStringList{"google-chrome/Default/Cache/Cache_Data"};
+        QTest::newRow("chrome, entries in Cache_Data")
+            << QStringList{"google-chrome/Default/Cache/Cache_Data"}
+            << QStringList{"google-chrome/Default/Cache/Cache_Data"};
         QTest::newRow("a profile without a cache") << QStringList{"chromium/Default"} << QStringList{};
         QTest::newRow("firefox: the folder of all profiles")
-            << QStringList{"mozilla/firefox/abc.default-release/cache2/entries", "mozilla/firefox/x.other/cache2"}
+            << QStringList{"mozilla/firefox/abc.default-release/cache2/entries",
+                           "mozilla/firefox/x.other/cache2"}
             << QStringList{"mozilla/firefox"};
         QTest::newRow("opera keeps no profile folder")
             << QStringList{"opera/Cache/Cache_Data"} << QStringList{"opera/Cache/Cache_Data"};
         QTest::newRow("other chromium browsers")
-            << QStringList{"yandex-browser/Default/Cache/Cache_Data", "BraveSoftware/Brave-Browser/Default/Cache",
+            << QStringList{"yandex-browser/Default/Cache/Cache_Data",
+                           "BraveSoftware/Brave-Browser/Default/Cache",
                            "microsoft-edge/Default/Cache/Cache_Data", "vivaldi/Default/Cache"}
             << QStringList{"BraveSoftware/Brave-Browser/Default/Cache", "vivaldi/Default/Cache",
-                           "microsoft-edge/Default/Cache/Cache_Data", "yandex-browser/Default/Cache/Cache_Data"};
+                           "microsoft-edge/Default/Cache/Cache_Data",
+                           "yandex-browser/Default/Cache/Cache_Data"};
         QTest::newRow("the order tried")
             << QStringList{"vivaldi/Default/Cache", "opera/Cache", "mozilla/firefox",
                            "chromium/Default/Cache/Cache_Data", "google-chrome/Default/Cache"}
-            << QStringList{"google-chrome/Default/Cache", "chromium/Default/Cache/Cache_Data", "mozilla/firefox",
-                           "opera/Cache", "vivaldi/Default/Cache"};
+            << QStringList{"google-chrome/Default/Cache", "chromium/Default/Cache/Cache_Data",
+                           "mozilla/firefox", "opera/Cache", "vivaldi/Default/Cache"};
     }
     void onlyExistingCacheFoldersInTheirOrder() {
         QFETCH(QStringList, folders);
@@ -75,7 +81,8 @@ private slots:
         QDir().mkpath(cache_ + "/Chromium/Default/Cache");
 
         QStringList want;
-        for (const QString& folder : expected) want << cache_ + u'/' + folder;
+        for (const QString& folder : expected)
+            want << cache_ + u'/' + folder;
         QCOMPARE(StandardCacheFolders(), want);
 
         QComboBox box;

@@ -9,10 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QTest>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -34,7 +34,9 @@ void MakeSignatureFiles(TestTree& tree) {
     tree.file("flx", "FLX");
     tree.file("lower", "cws!");
 }
-int Row(FormHarness& h, const QString& caption) { return h.captions().indexOf(caption); }
+int Row(FormHarness& h, const QString& caption) {
+    return h.captions().indexOf(caption);
+}
 } // namespace
 
 class TypeAnalysisTest : public QObject {
@@ -117,14 +119,16 @@ private slots:
 
     void analysisOfTheSelection() {
         TestTree tree;
-        for (int i = 0; i < 10; ++i) tree.file(QString("f%1").arg(i), i < 2 ? "FLV" : "data");
+        for (int i = 0; i < 10; ++i)
+            tree.file(QString("f%1").arg(i), i < 2 ? "FLV" : "data");
         FormHarness h;
         h.setPath(tree.root());
         h->cbExt->setEditText("*");
         h.search();
         QCOMPARE(h->lwFiles->headerItem()->text(kType), QString("Атрибуты"));
         // Select f0, f1 (recognisable) and f5 (not).
-        for (const char* name : {"f0", "f1", "f5"}) h->lwFiles->topLevelItem(Row(h, name))->setSelected(true);
+        for (const char* name : {"f0", "f1", "f5"})
+            h->lwFiles->topLevelItem(Row(h, name))->setSelected(true);
         h->lwFiles->topLevelItem(Row(h, "f1"))->setText(kNewName, "keep.me");
 
         h->cbHideUnknown->setChecked(false);
@@ -223,9 +227,11 @@ private slots:
     void walkSurvivesTheListChangingUnderIt() {
         QFETCH(bool, newSearch);
         TestTree first;
-        for (int i = 0; i < 6; ++i) first.file(QString("old%1").arg(i), "FLV");
+        for (int i = 0; i < 6; ++i)
+            first.file(QString("old%1").arg(i), "FLV");
         TestTree second;
-        for (int i = 0; i < 3; ++i) second.file(QString("new%1").arg(i), "FLV");
+        for (int i = 0; i < 3; ++i)
+            second.file(QString("new%1").arg(i), "FLV");
         FormHarness h;
         h->scanPump().setFrameMs(0);
         h.setPath(first.root());

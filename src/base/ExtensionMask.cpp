@@ -23,7 +23,8 @@ bool GlobMatch(QStringView pattern, QStringView name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
     return p == pattern.size();
 }
 } // namespace
@@ -41,12 +42,9 @@ ExtensionMask::ExtensionMask(const QString& extension) {
 
 bool ExtensionMask::matches(QStringView fileName) const {
     switch (kind_) {
-    case Kind::Everything:
-        return true;
-    case Kind::NoExtension:
-        return !fileName.contains(u'.');
-    case Kind::Pattern:
-        return GlobMatch(pattern_, fileName);
+    case Kind::Everything: return true;
+    case Kind::NoExtension: return !fileName.contains(u'.');
+    case Kind::Pattern: return GlobMatch(pattern_, fileName);
     }
     return false;
 }

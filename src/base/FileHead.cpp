@@ -49,10 +49,10 @@ QString RecogniseType(const QByteArray& head) {
         const char* type;
     };
     static const Signature kSignatures[] = {
-        {true, QByteArray("flv"), "FLV"},         {true, QByteArray("id3"), "MP3"},
+        {true, QByteArray("flv"), "FLV"},          {true, QByteArray("id3"), "MP3"},
         {false, QByteArray("\xff\xfb", 2), "MP3"}, {false, QByteArray("\xff\xfa", 2), "MP3"},
-        {true, QByteArray("cws"), "SWF"},         {true, QByteArray("fws"), "SWF"},
-        {false, QByteArray("mz"), "EXE"},         {false, QByteArray("0&"), "WMV"},
+        {true, QByteArray("cws"), "SWF"},          {true, QByteArray("fws"), "SWF"},
+        {false, QByteArray("mz"), "EXE"},          {false, QByteArray("0&"), "WMV"},
     };
     for (const Signature& s : kSignatures) {
         if ((s.wholeHead ? h : two) == s.value) return QString::fromLatin1(s.type);

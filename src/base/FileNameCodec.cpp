@@ -4,7 +4,9 @@
 
 namespace {
 constexpr char16_t kEscapeBase = 0xF700; // byte b (0x80..0xFF) <-> U+F700 + b
-bool IsEscape(char16_t c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF; }
+bool IsEscape(char16_t c) {
+    return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF;
+}
 
 // Length of the valid UTF-8 sequence starting at p, or 0 when the byte there starts none.
 int ValidSequenceLength(const unsigned char* p, const unsigned char* end) {

@@ -9,7 +9,9 @@
 namespace FileNameCodec {
 
 QString decode(const char* bytes, qsizetype size);
-inline QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+inline QString decode(const QByteArray& bytes) {
+    return decode(bytes.constData(), bytes.size());
+}
 
 // The bytes of the path on disk.
 QByteArray encode(const QString& name);

@@ -6,26 +6,13 @@ void SanitizeFileName(QString& text) {
         case u'\t':
         case u'\\':
         case u'/':
-        case u'?':
-            c = u'_';
-            break;
-        case u':':
-            c = u';';
-            break;
-        case u'"':
-            c = u'\'';
-            break;
-        case u'<':
-            c = u'[';
-            break;
-        case u'>':
-            c = u']';
-            break;
-        case u'|':
-            c = u'#';
-            break;
-        default:
-            break;
+        case u'?': c = u'_'; break;
+        case u':': c = u';'; break;
+        case u'"': c = u'\''; break;
+        case u'<': c = u'['; break;
+        case u'>': c = u']'; break;
+        case u'|': c = u'#'; break;
+        default: break;
         }
     }
 }
@@ -41,8 +28,10 @@ namespace {
 QString TrimControls(QStringView text) {
     qsizetype first = 0;
     qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= 32) ++first;
-    while (last > first && text[last - 1].unicode() <= 32) --last;
+    while (first < last && text[first].unicode() <= 32)
+        ++first;
+    while (last > first && text[last - 1].unicode() <= 32)
+        --last;
     return text.mid(first, last - first).toString();
 }
 } // namespace

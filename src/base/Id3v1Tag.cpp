@@ -13,7 +13,9 @@
 
 namespace {
 
-QString FromTagLib(const TagLib::String& s) { return QString::fromUtf8(s.toCString(true)); }
+QString FromTagLib(const TagLib::String& s) {
+    return QString::fromUtf8(s.toCString(true));
+}
 TagLib::String ToTagLib(const QString& s) {
     return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8);
 }
@@ -23,7 +25,8 @@ class Cp1251Handler final : public TagLib::ID3v1::StringHandler {
 public:
     TagLib::String parse(const TagLib::ByteVector& data) const override {
         int length = 0;
-        while (length < int(data.size()) && data[length] != 0) ++length;
+        while (length < int(data.size()) && data[length] != 0)
+            ++length;
         const QString text = Windows1251::decode(data.data(), length).trimmed();
         return ToTagLib(text);
     }
@@ -52,7 +55,9 @@ void InstallCodePage() {
 
 } // namespace
 
-Id3v1Tag::Id3v1Tag() { InstallCodePage(); }
+Id3v1Tag::Id3v1Tag() {
+    InstallCodePage();
+}
 
 void Id3v1Tag::clear() {
     title_.clear();

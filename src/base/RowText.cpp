@@ -31,12 +31,13 @@ QString WithFourDigitYear(QString format) {
 } // namespace
 
 TimeFormatter::TimeFormatter(const QString& format, const QLocale& locale)
-    : amUpper_(locale.amText().toUpper()), pmUpper_(locale.pmText().toUpper()), amLower_(locale.amText().toLower()),
-      pmLower_(locale.pmText().toLower()) {
+    : amUpper_(locale.amText().toUpper()), pmUpper_(locale.pmText().toUpper()),
+      amLower_(locale.amText().toLower()), pmLower_(locale.pmText().toLower()) {
     // The tokens of QLocale's time formats: h/hh/H/HH, m/mm, s/ss, z/zzz, AP/ap, 'quoted text'.
     const auto repeat = [&](qsizetype at) {
         qsizetype n = 1;
-        while (at + n < format.size() && format[at + n] == format[at]) ++n;
+        while (at + n < format.size() && format[at + n] == format[at])
+            ++n;
         return n;
     };
     for (qsizetype i = 0; i < format.size();) {
@@ -95,7 +96,8 @@ QString TimeFormatter::format(QTime time, QStringView prefix) const {
     char16_t* p = reinterpret_cast<char16_t*>(out.data());
     const char16_t* const begin = p;
     const auto copy = [&p](QStringView text) {
-        for (QChar c : text) *p++ = c.unicode();
+        for (QChar c : text)
+            *p++ = c.unicode();
     };
     const auto digits = [&p](int value, int width) {
         if (value >= 100) *p++ = char16_t(u'0' + value / 100 % 10);
@@ -159,7 +161,9 @@ QString DateTimeText(QDate date, QTime time) {
 }
 } // namespace
 
-QString DateTimeText(const QDateTime& moment) { return DateTimeText(moment.date(), moment.time()); }
+QString DateTimeText(const QDateTime& moment) {
+    return DateTimeText(moment.date(), moment.time());
+}
 
 QString DateTimeText(qint64 secondsSinceEpoch) {
     const time_t secs = time_t(secondsSinceEpoch);
@@ -186,7 +190,8 @@ QString AttributeLetters(bool readOnly, bool hidden) {
 
 bool ParseWholeNumber(const QString& text, qint64& value) {
     qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ') ++i;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
     if (i == text.size()) return false;

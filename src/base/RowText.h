@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <vector>
 #include <QString>
+#include <vector>
 
 // The texts of the result list's cells, and reading them back.
 

@@ -33,7 +33,9 @@ constexpr ChromiumBrowser kOthers[] = {
     {"opera-developer", "Cache"},
 };
 
-bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool IsFolder(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 void AddIfFolder(QStringList& out, const QString& path) {
     if (IsFolder(path)) out << path;
@@ -66,13 +68,15 @@ QStringList StandardCacheFolders() {
     AddChromium(out, home, kChromium);
     AddIfFolder(out, home + QStringLiteral("mozilla/firefox"));
     AddChromium(out, home, kOpera);
-    for (const ChromiumBrowser& browser : kOthers) AddChromium(out, home, browser);
+    for (const ChromiumBrowser& browser : kOthers)
+        AddChromium(out, home, browser);
     return out;
 }
 
 void AddStandardPaths(QComboBox* cbPath) {
     const QStringList folders = StandardCacheFolders();
-    for (const QString& folder : folders) HistoryPush(folder, -1, cbPath);
+    for (const QString& folder : folders)
+        HistoryPush(folder, -1, cbPath);
 }
 
 void bStandartPathsClick(QWidget* parent, QComboBox* cbPath) {
@@ -80,6 +84,7 @@ void bStandartPathsClick(QWidget* parent, QComboBox* cbPath) {
     AddStandardPaths(cbPath);
     const int added = cbPath->count() - before;
     MessageBox::show(parent,
-                     QStringLiteral("Было добавлено ") + QString::number(added) + QStringLiteral(" стандартных путей"),
+                     QStringLiteral("Было добавлено ") + QString::number(added) +
+                         QStringLiteral(" стандартных путей"),
                      QStringLiteral("Уведомление"));
 }

@@ -10,13 +10,13 @@
 #include "search/SearchPage.h"
 #include "search/TypeAnalysis.h"
 
-#include <QToolButton>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
@@ -28,7 +28,9 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     resultList_ = std::make_unique<ResultList>(*this);
     rename_ = std::make_unique<RenamePage>(*this);
     analysis_ = std::make_unique<TypeAnalysis>(*this, scanPump_);
-    search_->analyseRow = [this](int row, ReadFailures& failures) { analysis_->AnalyseRowType(row, failures); };
+    search_->analyseRow = [this](int row, ReadFailures& failures) {
+        analysis_->AnalyseRowType(row, failures);
+    };
     search_->stopPlaybackIfPlaying = [this] {
         if (!IsPlaying()) return false;
         StopPlayback();
@@ -97,14 +99,20 @@ void TCacheFindForm::ShowAboutOnFirstStart() {
     FirstStart = false;
 }
 
-void TCacheFindForm::RememberActivePage() { SavedTabIndex = PageCon->currentIndex(); }
+void TCacheFindForm::RememberActivePage() {
+    SavedTabIndex = PageCon->currentIndex();
+}
 
 void TCacheFindForm::RestoreActivePage() {
     if (SavedTabIndex >= 0 && SavedTabIndex < PageCon->count()) PageCon->setCurrentIndex(SavedTabIndex);
 }
 
-void TCacheFindForm::ShowCurrentRow() { rename_->ShowCurrentRow(); }
-void TCacheFindForm::ApplyRenameEdits() { rename_->ApplyRenameEdits(); }
+void TCacheFindForm::ShowCurrentRow() {
+    rename_->ShowCurrentRow();
+}
+void TCacheFindForm::ApplyRenameEdits() {
+    rename_->ApplyRenameEdits();
+}
 
 void TCacheFindForm::AnalyseRowType(int row) {
     ReadFailures failures;
@@ -112,5 +120,9 @@ void TCacheFindForm::AnalyseRowType(int row) {
     failures.report(*this);
 }
 
-void TCacheFindForm::bSearchClick() { search_->bSearchClick(); }
-void TCacheFindForm::SetSearchRunning(bool running) { search_->SetSearchRunning(running); }
+void TCacheFindForm::bSearchClick() {
+    search_->bSearchClick();
+}
+void TCacheFindForm::SetSearchRunning(bool running) {
+    search_->SetSearchRunning(running);
+}

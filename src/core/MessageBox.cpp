@@ -32,8 +32,14 @@ void showError(QWidget* parent, const QString& text) {
     show(parent, text, QStringLiteral("Trovegleaner"));
 }
 
-void setNextAnswer(Answer answer) { QueuedAnswers().push_back(answer); }
-const QList<Shown>& shown() { return ShownBoxes(); }
-void clearShown() { ShownBoxes().clear(); }
+void setNextAnswer(Answer answer) {
+    QueuedAnswers().push_back(answer);
+}
+const QList<Shown>& shown() {
+    return ShownBoxes();
+}
+void clearShown() {
+    ShownBoxes().clear();
+}
 
 } // namespace MessageBox

@@ -12,15 +12,18 @@ class ResultItem final : public QTreeWidgetItem {
 public:
     ResultItem(const QString& caption, const QStringList& cells) {
         texts_[0] = caption;
-        for (int i = 0; i < ResultRow::kCellCount && i < int(cells.size()); ++i) texts_[i + 1] = cells[i];
+        for (int i = 0; i < ResultRow::kCellCount && i < int(cells.size()); ++i)
+            texts_[i + 1] = cells[i];
     }
     QVariant data(int column, int role) const override {
-        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column <= ResultRow::kCellCount)
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 &&
+            column <= ResultRow::kCellCount)
             return texts_[column];
         return QTreeWidgetItem::data(column, role);
     }
     void setData(int column, int role, const QVariant& value) override {
-        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column <= ResultRow::kCellCount) {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 &&
+            column <= ResultRow::kCellCount) {
             const QString text = value.toString();
             if (text == texts_[column]) return;
             texts_[column] = text;
@@ -31,7 +34,8 @@ public:
     }
     QTreeWidgetItem* clone() const override {
         auto* copy = new ResultItem(texts_[0], {});
-        for (int i = 1; i <= ResultRow::kCellCount; ++i) copy->texts_[i] = texts_[i];
+        for (int i = 1; i <= ResultRow::kCellCount; ++i)
+            copy->texts_[i] = texts_[i];
         return copy;
     }
 
@@ -41,17 +45,22 @@ private:
 } // namespace
 
 namespace ResultRow {
-QString CellText(const QTreeWidgetItem* row, Cell cell) { return row->text(ColumnOf(cell)); }
+QString CellText(const QTreeWidgetItem* row, Cell cell) {
+    return row->text(ColumnOf(cell));
+}
 void SetCell(QTreeWidgetItem* row, Cell cell, const QString& text) {
     row->setText(ColumnOf(cell), text);
 }
-QTreeWidgetItem* Make(const QString& caption, const QStringList& cells) { return new ResultItem(caption, cells); }
+QTreeWidgetItem* Make(const QString& caption, const QStringList& cells) {
+    return new ResultItem(caption, cells);
+}
 } // namespace ResultRow
 
 int SelectedRowIndex(const QTreeWidget* list) {
     int first = -1;
     for (const QItemSelectionRange& range : list->selectionModel()->selection()) {
-        if (range.isValid() && !range.parent().isValid() && (first < 0 || range.top() < first)) first = range.top();
+        if (range.isValid() && !range.parent().isValid() && (first < 0 || range.top() < first))
+            first = range.top();
     }
     return first;
 }
@@ -60,7 +69,8 @@ std::vector<bool> SelectedRowFlags(const QTreeWidget* list) {
     std::vector<bool> flags(list->topLevelItemCount(), false);
     for (const QItemSelectionRange& range : list->selectionModel()->selection()) {
         if (!range.isValid() || range.parent().isValid()) continue;
-        for (int row = range.top(); row <= range.bottom() && row < int(flags.size()); ++row) flags[row] = true;
+        for (int row = range.top(); row <= range.bottom() && row < int(flags.size()); ++row)
+            flags[row] = true;
     }
     return flags;
 }

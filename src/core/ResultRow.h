@@ -14,7 +14,9 @@ constexpr int kCaption = 0;
 enum Cell { NewName = 0, Folder = 1, Date = 2, Size = 3, AttributesOrType = 4 };
 constexpr int kCellCount = 5;
 
-constexpr int ColumnOf(Cell cell) { return int(cell) + 1; }
+constexpr int ColumnOf(Cell cell) {
+    return int(cell) + 1;
+}
 QString CellText(const QTreeWidgetItem* row, Cell cell);
 void SetCell(QTreeWidgetItem* row, Cell cell, const QString& text);
 QTreeWidgetItem* Make(const QString& caption, const QStringList& cells);

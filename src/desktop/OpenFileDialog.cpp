@@ -36,4 +36,6 @@ bool TOpenDialog::Execute() {
     return true;
 }
 
-void TOpenDialog::setNextChoice(std::optional<QString> choice) { QueuedChoices().push_back(std::move(choice)); }
+void TOpenDialog::setNextChoice(std::optional<QString> choice) {
+    QueuedChoices().push_back(std::move(choice));
+}

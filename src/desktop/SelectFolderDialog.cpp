@@ -36,46 +36,26 @@ QString TSelectFolderDialog::StartFolder() const {
     QString folder;
     switch (BrowseFor) {
     case sfbfDesktop:
-    case sfbfDesktopDirectory:
-        folder = writable(QStandardPaths::DesktopLocation);
-        break;
-    case sfbfPersonal:
-        folder = writable(QStandardPaths::DocumentsLocation);
-        break;
+    case sfbfDesktopDirectory: folder = writable(QStandardPaths::DesktopLocation); break;
+    case sfbfPersonal: folder = writable(QStandardPaths::DocumentsLocation); break;
     case sfbfPrograms:
-    case sfbfStartMenu:
-        folder = writable(QStandardPaths::ApplicationsLocation);
-        break;
+    case sfbfStartMenu: folder = writable(QStandardPaths::ApplicationsLocation); break;
     case sfbfCommonPrograms:
-    case sfbfCommonStartMenu:
-        folder = QStringLiteral("/usr/share/applications");
-        break;
+    case sfbfCommonStartMenu: folder = QStringLiteral("/usr/share/applications"); break;
     case sfbfStartup:
     case sfbfAltStartUp:
         folder = writable(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
         break;
     case sfbfCommonStartUp:
-    case sfbfCommonAltStartUp:
-        folder = QStringLiteral("/etc/xdg/autostart");
-        break;
+    case sfbfCommonAltStartUp: folder = QStringLiteral("/etc/xdg/autostart"); break;
     case sfbfBitBucket:
         folder = writable(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
         break;
-    case sfbfDrives:
-        folder = QStringLiteral("/");
-        break;
-    case sfbfFonts:
-        folder = writable(QStandardPaths::FontsLocation);
-        break;
-    case sfbfTemplates:
-        folder = writable(QStandardPaths::TemplatesLocation);
-        break;
-    case sfbfAppData:
-        folder = writable(QStandardPaths::GenericDataLocation);
-        break;
-    case sfbfInternetCache:
-        folder = writable(QStandardPaths::GenericCacheLocation);
-        break;
+    case sfbfDrives: folder = QStringLiteral("/"); break;
+    case sfbfFonts: folder = writable(QStandardPaths::FontsLocation); break;
+    case sfbfTemplates: folder = writable(QStandardPaths::TemplatesLocation); break;
+    case sfbfAppData: folder = writable(QStandardPaths::GenericDataLocation); break;
+    case sfbfInternetCache: folder = writable(QStandardPaths::GenericCacheLocation); break;
     // Network places, printers, the control panel, browser favourites, cookies and history, the shared
     // desktop: nothing of that meaning on this system.
     case sfbfInternet:
@@ -90,8 +70,7 @@ QString TSelectFolderDialog::StartFolder() const {
     case sfbfPrintHood:
     case sfbfCommonFavorites:
     case sfbfCookies:
-    case sfbfHistory:
-        break;
+    case sfbfHistory: break;
     }
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
@@ -119,4 +98,6 @@ void TSelectFolderDialog::setNextChoice(std::optional<QString> choice) {
     QueuedChoices().push_back(std::move(choice));
 }
 
-QString TSelectFolderDialog::lastTitle() { return LastTitle(); }
+QString TSelectFolderDialog::lastTitle() {
+    return LastTitle();
+}

@@ -24,7 +24,8 @@ class TSFDOptions {
 public:
     constexpr TSFDOptions() = default;
     constexpr TSFDOptions(std::initializer_list<TSFDOption> members) {
-        for (TSFDOption member : members) bits_ |= Bit(member);
+        for (TSFDOption member : members)
+            bits_ |= Bit(member);
     }
     static constexpr TSFDOptions fromInt(unsigned bits) {
         TSFDOptions set;

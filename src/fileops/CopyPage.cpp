@@ -31,7 +31,8 @@ struct CopyJob {
 
 // A name for a file inside the destination folder, never a way out of it.
 bool IsPlainFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(u'/') && name != QStringLiteral(".") && name != QStringLiteral("..");
+    return !name.isEmpty() && !name.contains(u'/') && name != QStringLiteral(".") &&
+           name != QStringLiteral("..");
 }
 
 void Advance(QProgressBar* bar) {
@@ -122,8 +123,9 @@ void CopyPage::bCopyClick() {
     HistoryPush(folder, -1, f_.cbFolders);
     RebuildCopyToMenu();
     if (!aborted && f_.optCopyMsg->isChecked()) {
-        MessageBox::show(&f_, QStringLiteral("Было скопировано ") + QString::number(CopiedCount) +
-                                  QStringLiteral(" файлов"),
+        MessageBox::show(&f_,
+                         QStringLiteral("Было скопировано ") + QString::number(CopiedCount) +
+                             QStringLiteral(" файлов"),
                          QStringLiteral("Копирование успешно завершено"));
     }
 }
@@ -167,7 +169,8 @@ void CopyPage::RebuildCopyToMenu() {
         QAction* item = menu->addAction(caption.replace(u'&', QStringLiteral("&&")));
         connect(item, &QAction::triggered, this, [this, item] { miCopyToVariantOnClick(item); });
     };
-    for (int i = 0; i < f_.cbFolders->count(); ++i) addItem(f_.cbFolders->itemText(i));
+    for (int i = 0; i < f_.cbFolders->count(); ++i)
+        addItem(f_.cbFolders->itemText(i));
     menu->addSeparator();
     addItem(QStringLiteral("другую папку..."));
 }

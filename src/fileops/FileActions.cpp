@@ -72,11 +72,13 @@ void RemoveRows(QTreeWidget* list, const std::vector<bool>& remove) {
                 continue;
             }
             int last = k;
-            while (last + 1 < int(keptSelected.size()) && keptSelected[last + 1]) ++last;
+            while (last + 1 < int(keptSelected.size()) && keptSelected[last + 1])
+                ++last;
             keep.select(model->index(k, 0), model->index(last, 0));
             k = last + 1;
         }
-        if (currentAt >= 0) selection->setCurrentIndex(model->index(currentAt, 0), QItemSelectionModel::NoUpdate);
+        if (currentAt >= 0)
+            selection->setCurrentIndex(model->index(currentAt, 0), QItemSelectionModel::NoUpdate);
         selection->select(keep, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     list->setUpdatesEnabled(true);
@@ -129,8 +131,9 @@ void FileActions::bEraseClick() {
         MessageBox::show(&f_, QStringLiteral("Ничего не выделено!"), QStringLiteral("Ошибка"));
         return;
     }
-    if (MessageBox::show(&f_, QStringLiteral("Вы действительно хотите физически удалить с диска выделенные файлы?"),
-                         QStringLiteral("Подтверждение"), MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok) {
+    if (MessageBox::show(
+            &f_, QStringLiteral("Вы действительно хотите физически удалить с диска выделенные файлы?"),
+            QStringLiteral("Подтверждение"), MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok) {
         return;
     }
     f_.prBarCopy->setValue(0);
@@ -155,7 +158,8 @@ void FileActions::bEraseClick() {
     RemoveRows(list, deleted);
     f_.resultList().lwFilesSelectItem();
     if (!aborted && f_.optCopyMsg->isChecked()) {
-        MessageBox::show(&f_, QStringLiteral("Было удалено ") + QString::number(count) + QStringLiteral(" файлов"),
+        MessageBox::show(&f_,
+                         QStringLiteral("Было удалено ") + QString::number(count) + QStringLiteral(" файлов"),
                          QStringLiteral("Удаление завершено"));
     }
 }
@@ -199,7 +203,8 @@ void FileActions::bOpenClick() {
     // Without an extension the desktop cannot tell the type; a copy named after the recognised type can.
     const QTreeWidgetItem* row = f_.lwFiles->topLevelItem(current);
     const QString type = ResultRow::CellText(row, ResultRow::AttributesOrType);
-    const QString sixthCaption = f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType));
+    const QString sixthCaption =
+        f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType));
     if (sixthCaption != kTypeCaption || type.isEmpty()) return;
     const QString copy = PreviewCopyName(f_.AppDataDir, type);
     // A failed copy was reported by the copy itself; an older preview copy must not be opened instead.

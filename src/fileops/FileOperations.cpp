@@ -8,4 +8,6 @@ FileOperations::FileOperations(TCacheFindForm& form)
 
 FileOperations::~FileOperations() = default;
 
-void FileOperations::RebuildCopyToMenu() { copy_->RebuildCopyToMenu(); }
+void FileOperations::RebuildCopyToMenu() {
+    copy_->RebuildCopyToMenu();
+}

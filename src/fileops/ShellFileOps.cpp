@@ -15,7 +15,9 @@
 
 namespace {
 
-QString Reason(int error) { return QString::fromStdString(std::generic_category().message(error)); }
+QString Reason(int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+}
 
 void CopyFailed(QWidget* parent, const QString& source, const QString& target, const QString& reason) {
     MessageBox::showError(parent, QStringLiteral("Не удалось скопировать файл \"") + source +
@@ -58,7 +60,9 @@ private:
     QByteArray path_;
 };
 
-bool Interrupted(ssize_t result) { return result < 0 && errno == EINTR; }
+bool Interrupted(ssize_t result) {
+    return result < 0 && errno == EINTR;
+}
 
 // Copies everything from the current offset of in to out; 0 or errno. The kernel's copy is tried first;
 // when it cannot be used here, or reports the end, plain reads take over, which also catches files
@@ -75,11 +79,8 @@ int CopyContents(int in, int out) {
         case ENOSYS:
         case EOPNOTSUPP:
         case EPERM:
-        case ETXTBSY:
-            kernelCopy = false;
-            break;
-        default:
-            return errno;
+        case ETXTBSY: kernelCopy = false; break;
+        default: return errno;
         }
     }
     // Left uninitialised: after a complete kernel copy the one read below touches none of it.
@@ -118,7 +119,8 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
     const QByteArray from = FileNameCodec::encode(source);
     const QByteArray to = FileNameCodec::encode(target);
 
-    // Non-blocking, so that a pipe or device listed among the files cannot hang the copy before it is refused.
+    // Non-blocking, so that a pipe or device listed among the files cannot hang the copy before it is
+    // refused.
     FileHandle in(::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.get() < 0) {
         CopyFailed(parent, source, target, Reason(errno));
@@ -149,17 +151,18 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
             CopyFailed(parent, source, target, QStringLiteral("файл не может быть скопирован сам в себя"));
             return false;
         }
-        if (askOnCollision &&
-            MessageBox::show(parent,
-                             QStringLiteral("Файл \"") + target + QStringLiteral("\" уже существует. Заменить его?"),
-                             QStringLiteral("Подтверждение замены файла"),
-                             MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok) {
+        if (askOnCollision && MessageBox::show(parent,
+                                               QStringLiteral("Файл \"") + target +
+                                                   QStringLiteral("\" уже существует. Заменить его?"),
+                                               QStringLiteral("Подтверждение замены файла"),
+                                               MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok) {
             return false;
         }
         // A link to a file stays a link: the file it leads to is replaced, so the new bytes are written
         // beside that file and renamed over it. Any other link is replaced itself.
         if (linkResolves && S_ISREG(targetStat.st_mode)) {
-            const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(to.constData(), nullptr), &::free);
+            const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(to.constData(), nullptr),
+                                                                    &::free);
             if (!resolved) {
                 CopyFailed(parent, source, target, Reason(errno));
                 return false;
@@ -198,8 +201,8 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
 bool ShellDeleteFile(QWidget* parent, const QString& path) {
     const QByteArray bytes = FileNameCodec::encode(path);
     if (::unlink(bytes.constData()) == 0) return true;
-    MessageBox::showError(parent,
-                          QStringLiteral("Не удалось удалить файл \"") + path + QStringLiteral("\": ") + Reason(errno));
+    MessageBox::showError(parent, QStringLiteral("Не удалось удалить файл \"") + path +
+                                      QStringLiteral("\": ") + Reason(errno));
     return false;
 }
 

@@ -14,7 +14,9 @@
 namespace {
 
 // Qt turns file names into bytes as UTF-8; a name that is not valid UTF-8 would come out changed.
-bool RoundTrips(const QByteArray& bytes) { return QFile::encodeName(QFile::decodeName(bytes)) == bytes; }
+bool RoundTrips(const QByteArray& bytes) {
+    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
 
 QByteArray Absolute(const QByteArray& path) {
     if (path.startsWith('/')) return path;
@@ -74,4 +76,6 @@ public:
 
 } // namespace
 
-std::unique_ptr<DesktopLauncher> MakeSystemLauncher() { return std::make_unique<SystemLauncher>(); }
+std::unique_ptr<DesktopLauncher> MakeSystemLauncher() {
+    return std::make_unique<SystemLauncher>();
+}

@@ -17,7 +17,9 @@ void Fill(const struct stat& st, EntryStat& out) {
 }
 } // namespace
 
-FolderListing::FolderListing(const QByteArray& folderPath) { dir_ = opendir(folderPath.constData()); }
+FolderListing::FolderListing(const QByteArray& folderPath) {
+    dir_ = opendir(folderPath.constData());
+}
 
 FolderListing::~FolderListing() {
     if (dir_) closedir(dir_);

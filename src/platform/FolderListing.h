@@ -11,7 +11,7 @@ struct EntryStat {
     qint64 modifiedSecs = 0; // seconds since the epoch, UTC
     bool isFolder = false;
     bool isRegularFile = false; // not a folder, pipe, socket or device
-    bool readOnly = false; // no write permission bit at all
+    bool readOnly = false;      // no write permission bit at all
     quint64 device = 0;
     quint64 inode = 0;
 };

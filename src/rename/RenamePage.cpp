@@ -25,7 +25,8 @@ RenamePage::RenamePage(TCacheFindForm& form) : f_(form) {
     connect(f_.bClearName, &QAbstractButton::clicked, this, [this] { bClearNameClick(); });
     connect(f_.bCopyName, &QAbstractButton::clicked, this, [this] { bCopyNameClick(); });
     connect(f_.bClearTempName, &QAbstractButton::clicked, this, [this] { bClearTempNameClick(); });
-    for (QLineEdit* box : {f_.eNewName, f_.eNewExt, f_.eTempNewName}) box->installEventFilter(this);
+    for (QLineEdit* box : {f_.eNewName, f_.eNewExt, f_.eTempNewName})
+        box->installEventFilter(this);
     f_.eNewName->setEnabled(false);
     f_.eNewExt->setEnabled(false);
 }
@@ -129,13 +130,20 @@ void RenamePage::step(bool forward) {
     if (!wraps) ShowCurrentRow();
 }
 
-void RenamePage::bNextClick() { step(true); }
-void RenamePage::bPrevClick() { step(false); }
-void RenamePage::bCurNewClick() { ShowCurrentRow(); }
+void RenamePage::bNextClick() {
+    step(true);
+}
+void RenamePage::bPrevClick() {
+    step(false);
+}
+void RenamePage::bCurNewClick() {
+    ShowCurrentRow();
+}
 
 void RenamePage::bOldNameClick() {
     if (f_.RenameRow < 0 || f_.RenameRow >= f_.lwFiles->topLevelItemCount()) return;
-    const SplitName original = SplitFileName(f_.lwFiles->topLevelItem(f_.RenameRow)->text(ResultRow::kCaption));
+    const SplitName original =
+        SplitFileName(f_.lwFiles->topLevelItem(f_.RenameRow)->text(ResultRow::kCaption));
     f_.eNewName->setText(original.baseName);
     f_.eNewExt->setText(original.extension);
 }

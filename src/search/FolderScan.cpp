@@ -27,7 +27,9 @@ void FolderScan::run(const SearchCriteria& criteria, const std::function<void()>
                criteria.boundSecs, criteria.minimumSize, true);
 }
 
-void FolderScan::showProgress() { progressCount_ = t_.list->topLevelItemCount(); }
+void FolderScan::showProgress() {
+    progressCount_ = t_.list->topLevelItemCount();
+}
 
 void FolderScan::pump() {
     // The progress text is written only when the window is about to show it.
@@ -51,8 +53,7 @@ void FolderScan::addRow(const QString& root, const QString& relativeFolder, cons
         t_.state.AnalyseDuringScan ? QString() : AttributeLetters(readOnly, caption.startsWith(u'.'));
     QTreeWidgetItem* row =
         ResultRow::Make(caption, {proposed == caption ? QString() : proposed, relativeFolder,
-                                  DateTimeText(modifiedSecs),
-                                  SizeText(size), attributes});
+                                  DateTimeText(modifiedSecs), SizeText(size), attributes});
     t_.list->addTopLevelItem(row);
 }
 
@@ -79,7 +80,8 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
     EntryStat self;
     const bool known = StatFolder(folder, self);
     const auto identity = std::make_pair(self.device, self.inode);
-    if (known && std::find(openFolders_.begin(), openFolders_.end(), identity) != openFolders_.end()) return true;
+    if (known && std::find(openFolders_.begin(), openFolders_.end(), identity) != openFolders_.end())
+        return true;
     if (known) openFolders_.push_back(identity);
     struct PopOnExit {
         std::vector<std::pair<quint64, quint64>>& v;

@@ -5,19 +5,19 @@
 #include "search/RowOrder.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 ResultList::ResultList(TCacheFindForm& form) : f_(form) {
-    connect(f_.lwFiles->header(), &QHeaderView::sectionClicked, this, [this](int c) { lwFilesColumnClick(c); });
+    connect(f_.lwFiles->header(), &QHeaderView::sectionClicked, this,
+            [this](int c) { lwFilesColumnClick(c); });
     connect(f_.lwFiles, &QTreeWidget::itemSelectionChanged, this, [this] { lwFilesSelectItem(); });
-    connect(f_.lwFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        f_.lwFilesPopup->popup(f_.lwFiles->viewport()->mapToGlobal(at));
-    });
+    connect(f_.lwFiles, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { f_.lwFilesPopup->popup(f_.lwFiles->viewport()->mapToGlobal(at)); });
     connect(f_.miSelectAll, &QAction::triggered, this, [this] { miSelectAllClick(); });
     connect(f_.bClear, &QAbstractButton::clicked, this, [this] { bClearClick(); });
     connect(f_.miClear, &QAction::triggered, this, [this] { miClearClick(); });
@@ -34,7 +34,8 @@ void ResultList::lwFilesColumnClick(int column) {
 
     QStringList keys;
     keys.reserve(count);
-    for (int i = 0; i < count; ++i) keys << list->topLevelItem(i)->text(column);
+    for (int i = 0; i < count; ++i)
+        keys << list->topLevelItem(i)->text(column);
     const std::vector<bool> selected = SelectedRowFlags(list);
     const RowOrder sorted = SortRowsByKey(keys, f_.SortAscending);
     QTreeWidgetItem* const current = list->currentItem();
@@ -45,7 +46,8 @@ void ResultList::lwFilesColumnClick(int column) {
     QList<QTreeWidgetItem*> rows = list->invisibleRootItem()->takeChildren();
     QList<QTreeWidgetItem*> reordered;
     reordered.reserve(count);
-    for (int oldIndex : sorted.order) reordered << rows[oldIndex];
+    for (int oldIndex : sorted.order)
+        reordered << rows[oldIndex];
     list->addTopLevelItems(reordered);
 
     // A row moved up was taken out and put back: it is neither selected nor focused any more.
@@ -81,7 +83,9 @@ void ResultList::lwFilesSelectItem() {
                          QString::number(f_.lwFiles->topLevelItemCount()) + QStringLiteral(" файлов"));
 }
 
-void ResultList::miSelectAllClick() { f_.lwFiles->selectAll(); }
+void ResultList::miSelectAllClick() {
+    f_.lwFiles->selectAll();
+}
 
 void ResultList::bClearClick() {
     f_.RenameRow = -1;
@@ -114,8 +118,8 @@ void ResultList::miClearClick() {
 }
 
 void ResultList::EnablePopupItems(bool anySelected) {
-    for (QAction* item : {f_.N1, f_.miClear, f_.miCopy, f_.miOpen, f_.nPlay, f_.miErase, f_.miUseDate,
-                          f_.miTypeAnalyze}) {
+    for (QAction* item :
+         {f_.N1, f_.miClear, f_.miCopy, f_.miOpen, f_.nPlay, f_.miErase, f_.miUseDate, f_.miTypeAnalyze}) {
         item->setEnabled(anySelected);
     }
 }

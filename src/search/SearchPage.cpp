@@ -29,7 +29,9 @@ const QString kAttributesCaption = QStringLiteral("Атрибуты");
 const QDateTime kFarAway(QDate(1983, 6, 19), QTime(23, 59, 59));
 } // namespace
 
-SearchPage::SearchPage(TCacheFindForm& form, EventPump& pump) : f_(form), pump_(pump) { connectControls(); }
+SearchPage::SearchPage(TCacheFindForm& form, EventPump& pump) : f_(form), pump_(pump) {
+    connectControls();
+}
 
 void SearchPage::connectControls() {
     connect(f_.bSearch, &QAbstractButton::clicked, this, [this] { bSearchClick(); });
@@ -128,7 +130,8 @@ void SearchPage::bSearchClick() {
         scan.run(criteria, [this] {
             SetSearchRunning(false);
             f_.sbPanel0->setText(QStringLiteral("Всего было найдено ") +
-                                 QString::number(f_.lwFiles->topLevelItemCount()) + QStringLiteral(" файлов"));
+                                 QString::number(f_.lwFiles->topLevelItemCount()) +
+                                 QStringLiteral(" файлов"));
         });
     } catch (const std::exception& error) {
         // The rows found so far stay; the controls return to idle, since nothing runs any more.
@@ -190,7 +193,9 @@ void SearchPage::miSearchAgainClick() {
     f_.RestoreActivePage();
 }
 
-void SearchPage::bPathMinusClick() { HistoryRemoveCurrent(f_.cbPath); }
+void SearchPage::bPathMinusClick() {
+    HistoryRemoveCurrent(f_.cbPath);
+}
 
 void SearchPage::bPathPlusClick() {
     if (f_.sfd->Execute()) HistoryPush(f_.sfd->SelectedFolder, -1, f_.cbPath);
@@ -200,4 +205,6 @@ void SearchPage::bExtMinusClick() {
     if (SelectedPosition(f_.cbExt) != 0) HistoryRemoveCurrent(f_.cbExt);
 }
 
-void SearchPage::bExtPlusClick() { HistoryPush(f_.cbExt->currentText(), 0, f_.cbExt); }
+void SearchPage::bExtPlusClick() {
+    HistoryPush(f_.cbExt->currentText(), 0, f_.cbExt);
+}

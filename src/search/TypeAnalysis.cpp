@@ -60,7 +60,8 @@ void TypeAnalysis::miTypeAnalyzeClick() {
     QTreeWidget* list = f_.lwFiles;
     if (list->headerItem()->text(kTypeColumn) != kTypeCaption) {
         list->headerItem()->setText(kTypeColumn, kTypeCaption);
-        for (int i = 0; i < list->topLevelItemCount(); ++i) list->topLevelItem(i)->setText(kTypeColumn, QString());
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setText(kTypeColumn, QString());
     }
     if (SelectedRowIndex(list) < 0) return;
 

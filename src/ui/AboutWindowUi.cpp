@@ -17,22 +17,18 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 
 template <class W>
-W* placed(W* widget, const QString& name, int x, int y, int w, int h, const QString& hint = {})
-{
+W* placed(W* widget, const QString& name, int x, int y, int w, int h, const QString& hint = {}) {
     widget->setObjectName(name);
     widget->setGeometry(x, y, w, h);
-    if (!hint.isEmpty())
-        widget->setToolTip(hint);
+    if (!hint.isEmpty()) widget->setToolTip(hint);
     return widget;
 }
 
 // The pictures are drawn here so that the program ships no image files.
-QPixmap drawLogo(int side)
-{
+QPixmap drawLogo(int side) {
     QPixmap pm(side, side);
     pm.fill(Qt::black);
     QPainter painter(&pm);
@@ -52,8 +48,7 @@ QPixmap drawLogo(int side)
     return pm;
 }
 
-QPixmap drawSurprise(int w, int h)
-{
+QPixmap drawSurprise(int w, int h) {
     QPixmap pm(w, h);
     QPainter painter(&pm);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -72,8 +67,7 @@ QPixmap drawSurprise(int w, int h)
 
 } // namespace
 
-QString AboutWindowUi::aboutText()
-{
+QString AboutWindowUi::aboutText() {
     const QStringList lines = {
         QStringLiteral("Trovegleaner v1.34c"),
         QString(),
@@ -97,15 +91,12 @@ QString AboutWindowUi::aboutText()
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString AboutWindowUi::linkText()
-{
+QString AboutWindowUi::linkText() {
     return QStringLiteral("Trovegleaner");
 }
 
-void AboutWindowUi::setupUi(QDialog* form)
-{
-    if (form->objectName().isEmpty())
-        form->setObjectName(QStringLiteral("HelpForm"));
+void AboutWindowUi::setupUi(QDialog* form) {
+    if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("HelpForm"));
     QFont font = form->font();
     font.setPointSize(8);
     form->setFont(font);
@@ -145,7 +136,8 @@ void AboutWindowUi::setupUi(QDialog* form)
     navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
     lLink->setPalette(navy);
 
-    bReadme = placed(new QToolButton(form), QStringLiteral("bReadme"), 408, 72, 73, 73, QStringLiteral("Открыть readme"));
+    bReadme = placed(new QToolButton(form), QStringLiteral("bReadme"), 408, 72, 73, 73,
+                     QStringLiteral("Открыть readme"));
     bReadme->setAutoRaise(true);
     bReadme->setFocusPolicy(Qt::NoFocus);
     bReadme->setIcon(form->style()->standardIcon(QStyle::SP_FileDialogDetailedView));

@@ -13,12 +13,11 @@ class QString;
 class QTimer;
 class QToolButton;
 
-struct AboutWindowUi
-{
+struct AboutWindowUi {
     QLabel* imgSurprise = nullptr; // picture of the joke look, hidden
     QFrame* square = nullptr;      // black frame behind the logo
     QLabel* lText = nullptr;
-    QLabel* Img = nullptr;         // logo
+    QLabel* Img = nullptr; // logo
     QLabel* lLink = nullptr;
     QToolButton* bReadme = nullptr;
     QPushButton* bOK = nullptr;

@@ -23,89 +23,78 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace
-{
+namespace {
 
 template <class W>
-W* placed(W* widget, const QString& name, int x, int y, int w, int h, const QString& hint = {})
-{
+W* placed(W* widget, const QString& name, int x, int y, int w, int h, const QString& hint = {}) {
     widget->setObjectName(name);
     widget->setGeometry(x, y, w, h);
-    if (!hint.isEmpty())
-        widget->setToolTip(hint);
+    if (!hint.isEmpty()) widget->setToolTip(hint);
     return widget;
 }
 
 // Flat speed buttons never take the focus: the key commands only work while
 // one of the input controls has it, and a click here must not steal it.
-QToolButton* speedButton(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& hint)
-{
+QToolButton* speedButton(QWidget* page, const QString& name, int x, int y, int w, int h,
+                         const QString& hint) {
     auto* b = placed(new QToolButton(page), name, x, y, w, h, hint);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
-QToolButton* glyphSpeedButton(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& hint,
-                              QStyle::StandardPixmap glyph)
-{
+QToolButton* glyphSpeedButton(QWidget* page, const QString& name, int x, int y, int w, int h,
+                              const QString& hint, QStyle::StandardPixmap glyph) {
     auto* b = speedButton(page, name, x, y, w, h, hint);
     b->setIcon(page->style()->standardIcon(glyph));
     return b;
 }
 
-QToolButton* textSpeedButton(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& hint,
-                             const QString& text)
-{
+QToolButton* textSpeedButton(QWidget* page, const QString& name, int x, int y, int w, int h,
+                             const QString& hint, const QString& text) {
     auto* b = speedButton(page, name, x, y, w, h, hint);
     b->setText(text);
     return b;
 }
 
-QPushButton* pushButton(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& caption,
-                        const QString& hint = {})
-{
+QPushButton* pushButton(QWidget* page, const QString& name, int x, int y, int w, int h,
+                        const QString& caption, const QString& hint = {}) {
     auto* b = placed(new QPushButton(caption, page), name, x, y, w, h, hint);
     b->setAutoDefault(false);
     return b;
 }
 
-QPushButton* glyphButton(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& caption,
-                         const QString& hint, QStyle::StandardPixmap glyph)
-{
+QPushButton* glyphButton(QWidget* page, const QString& name, int x, int y, int w, int h,
+                         const QString& caption, const QString& hint, QStyle::StandardPixmap glyph) {
     auto* b = pushButton(page, name, x, y, w, h, caption, hint);
     b->setIcon(page->style()->standardIcon(glyph));
     return b;
 }
 
 QCheckBox* checkBox(QWidget* page, const QString& name, int x, int y, int w, const QString& caption,
-                    const QString& hint = {})
-{
+                    const QString& hint = {}) {
     return placed(new QCheckBox(caption, page), name, x, y, w, 17, hint);
 }
 
-QLabel* label(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& caption)
-{
+QLabel* label(QWidget* page, const QString& name, int x, int y, int w, int h, const QString& caption) {
     return placed(new QLabel(caption, page), name, x, y, w, h);
 }
 
 // History lists: the program itself decides what goes into the item list,
 // so typing never adds an item.
-QComboBox* historyBox(QWidget* page, const QString& name, int x, int y, int w, const QString& hint)
-{
+QComboBox* historyBox(QWidget* page, const QString& name, int x, int y, int w, const QString& hint) {
     auto* cb = placed(new QComboBox(page), name, x, y, w, 21, hint);
     cb->setEditable(true);
     cb->setInsertPolicy(QComboBox::NoInsert);
     return cb;
 }
 
-QLineEdit* lineEdit(QWidget* page, const QString& name, int x, int y, int w, const QString& text = {})
-{
+QLineEdit* lineEdit(QWidget* page, const QString& name, int x, int y, int w, const QString& text = {}) {
     return placed(new QLineEdit(text, page), name, x, y, w, 21);
 }
 
-QSlider* slider(QWidget* page, const QString& name, int x, int y, int w, int max, int position, const QString& hint)
-{
+QSlider* slider(QWidget* page, const QString& name, int x, int y, int w, int max, int position,
+                const QString& hint) {
     auto* s = placed(new QSlider(Qt::Horizontal, page), name, x, y, w, 25, hint);
     s->setRange(0, max);
     s->setValue(position);
@@ -113,8 +102,7 @@ QSlider* slider(QWidget* page, const QString& name, int x, int y, int w, int max
     return s;
 }
 
-QProgressBar* progress(QWidget* page, const QString& name, int x, int y, int w, int h, int max)
-{
+QProgressBar* progress(QWidget* page, const QString& name, int x, int y, int w, int h, int max) {
     auto* p = placed(new QProgressBar(page), name, x, y, w, h);
     p->setRange(0, max);
     p->setValue(0);
@@ -122,16 +110,14 @@ QProgressBar* progress(QWidget* page, const QString& name, int x, int y, int w, 
     return p;
 }
 
-QWidget* addPage(QTabWidget* pages, const QString& name, const QString& caption)
-{
+QWidget* addPage(QTabWidget* pages, const QString& name, const QString& caption) {
     auto* page = new QWidget;
     page->setObjectName(name);
     pages->addTab(page, caption);
     return page;
 }
 
-QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, bool enabled)
-{
+QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, bool enabled) {
     auto* a = new QAction(caption, menu);
     a->setObjectName(name);
     a->setEnabled(enabled);
@@ -139,8 +125,7 @@ QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, bool
     return a;
 }
 
-QAction* menuSeparator(QMenu* menu, const QString& name)
-{
+QAction* menuSeparator(QMenu* menu, const QString& name) {
     auto* a = new QAction(menu);
     a->setObjectName(name);
     a->setSeparator(true);
@@ -148,8 +133,7 @@ QAction* menuSeparator(QMenu* menu, const QString& name)
     return a;
 }
 
-QTimer* timer(QObject* owner, const QString& name, int intervalMs)
-{
+QTimer* timer(QObject* owner, const QString& name, int intervalMs) {
     auto* t = new QTimer(owner);
     t->setObjectName(name);
     t->setInterval(intervalMs);
@@ -158,10 +142,8 @@ QTimer* timer(QObject* owner, const QString& name, int intervalMs)
 
 } // namespace
 
-void MainWindowUi::setupUi(QMainWindow* form)
-{
-    if (form->objectName().isEmpty())
-        form->setObjectName(QStringLiteral("CacheFindForm"));
+void MainWindowUi::setupUi(QMainWindow* form) {
+    if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("CacheFindForm"));
     // Every place below was laid out for an 8 pt interface font.
     QFont font = form->font();
     font.setPointSize(8);
@@ -181,21 +163,21 @@ void MainWindowUi::setupUi(QMainWindow* form)
 
     // ---- Search page ----
     QWidget* p = tsSearch;
-    bOpenPath = glyphSpeedButton(p, QStringLiteral("bOpenPath"), 8, 0, 41, 25, QStringLiteral("Открыть в проводнике"),
-                                 QStyle::SP_DirOpenIcon);
+    bOpenPath = glyphSpeedButton(p, QStringLiteral("bOpenPath"), 8, 0, 41, 25,
+                                 QStringLiteral("Открыть в проводнике"), QStyle::SP_DirOpenIcon);
     lPath = label(p, QStringLiteral("lPath"), 56, 4, 36, 16, QStringLiteral("Путь:"));
     cbPath = historyBox(p, QStringLiteral("cbPath"), 96, 2, 393, QStringLiteral("путь к кэшу браузера"));
-    bPathMinus =
-        textSpeedButton(p, QStringLiteral("bPathMinus"), 496, 1, 23, 22, QStringLiteral("удалить путь"), QStringLiteral("-"));
-    bPathPlus =
-        textSpeedButton(p, QStringLiteral("bPathPlus"), 520, 1, 23, 22, QStringLiteral("добавить путь"), QStringLiteral("+"));
+    bPathMinus = textSpeedButton(p, QStringLiteral("bPathMinus"), 496, 1, 23, 22,
+                                 QStringLiteral("удалить путь"), QStringLiteral("-"));
+    bPathPlus = textSpeedButton(p, QStringLiteral("bPathPlus"), 520, 1, 23, 22,
+                                QStringLiteral("добавить путь"), QStringLiteral("+"));
 
     lExt = label(p, QStringLiteral("lExt"), 8, 30, 84, 16, QStringLiteral("Расширения:"));
     cbExt = historyBox(p, QStringLiteral("cbExt"), 96, 28, 160,
                        QStringLiteral("фильтр расширений (можно выводить через запятую)"));
     cbExt->addItem(QStringLiteral("*"));
-    bExtMinus = textSpeedButton(p, QStringLiteral("bExtMinus"), 262, 27, 23, 22, QStringLiteral("удалить расширение"),
-                                QStringLiteral("-"));
+    bExtMinus = textSpeedButton(p, QStringLiteral("bExtMinus"), 262, 27, 23, 22,
+                                QStringLiteral("удалить расширение"), QStringLiteral("-"));
     bExtPlus = textSpeedButton(p, QStringLiteral("bExtPlus"), 286, 27, 23, 22,
                                QStringLiteral("добавить текущее расширение в список"), QStringLiteral("+"));
     cbAutoAnalyze = checkBox(p, QStringLiteral("cbAutoAnalyze"), 316, 30, 237,
@@ -209,7 +191,8 @@ void MainWindowUi::setupUi(QMainWindow* form)
     eSize->setEnabled(false);
     lKbytes = label(p, QStringLiteral("lKbytes"), 229, 80, 20, 16, QStringLiteral("kb"));
     lKbytes->setEnabled(false);
-    cbHideUnknown = checkBox(p, QStringLiteral("cbHideUnknown"), 332, 54, 221, QStringLiteral("Отсеивать неопределившиеся"),
+    cbHideUnknown = checkBox(p, QStringLiteral("cbHideUnknown"), 332, 54, 221,
+                             QStringLiteral("Отсеивать неопределившиеся"),
                              QStringLiteral("Автоматически удалять неопределившиеся"));
 
     cbDate = checkBox(p, QStringLiteral("cbDate"), 8, 104, 96, QStringLiteral("дата позже"));
@@ -241,8 +224,9 @@ void MainWindowUi::setupUi(QMainWindow* form)
 
     // ---- Rename page ----
     p = tsRename;
-    bFileFolderOpen = glyphSpeedButton(p, QStringLiteral("bFileFolderOpen"), 0, 0, 33, 25,
-                                       QStringLiteral("Открыть папку с файлом в проводнике"), QStyle::SP_DirOpenIcon);
+    bFileFolderOpen =
+        glyphSpeedButton(p, QStringLiteral("bFileFolderOpen"), 0, 0, 33, 25,
+                         QStringLiteral("Открыть папку с файлом в проводнике"), QStyle::SP_DirOpenIcon);
     // Wide enough for long relative paths; the template box below is created
     // later and so lies on top of it when shown.
     lFullPath = label(p, QStringLiteral("lFullPath"), 40, 8, 513, 16, QString());
@@ -264,16 +248,17 @@ void MainWindowUi::setupUi(QMainWindow* form)
     lSimpleDot->setFont(dotFont);
     eNewExt = lineEdit(p, QStringLiteral("eNewExt"), 376, 32, 57);
     eNewExt->setEnabled(false);
-    bCurNew = glyphSpeedButton(p, QStringLiteral("bCurNew"), 440, 32, 33, 25, QStringLiteral("Отменить изменения"),
-                               QStyle::SP_DialogResetButton);
+    bCurNew = glyphSpeedButton(p, QStringLiteral("bCurNew"), 440, 32, 33, 25,
+                               QStringLiteral("Отменить изменения"), QStyle::SP_DialogResetButton);
     bOldName = glyphSpeedButton(p, QStringLiteral("bOldName"), 480, 32, 33, 25, QStringLiteral("Старое имя"),
                                 QStyle::SP_ArrowBack);
-    bClearName = glyphSpeedButton(p, QStringLiteral("bClearName"), 520, 32, 33, 25, QStringLiteral("Очистить"),
-                                  QStyle::SP_LineEditClearButton);
+    bClearName = glyphSpeedButton(p, QStringLiteral("bClearName"), 520, 32, 33, 25,
+                                  QStringLiteral("Очистить"), QStyle::SP_LineEditClearButton);
 
     bOpen = glyphButton(p, QStringLiteral("bOpen"), 0, 64, 97, 25, QStringLiteral("Открыть"),
                         QStringLiteral("Открыть в приложении (Ctrl+O)"), QStyle::SP_DialogOpenButton);
-    cbPrograms = historyBox(p, QStringLiteral("cbPrograms"), 104, 64, 393, QStringLiteral("Список приложений"));
+    cbPrograms =
+        historyBox(p, QStringLiteral("cbPrograms"), 104, 64, 393, QStringLiteral("Список приложений"));
     cbPrograms->addItem(QStringLiteral("<по-умолчанию>"));
     cbPrograms->setCurrentIndex(0);
     bProgramsMinus = textSpeedButton(p, QStringLiteral("bProgramsMinus"), 504, 64, 23, 22,
@@ -282,14 +267,18 @@ void MainWindowUi::setupUi(QMainWindow* form)
                                     QStringLiteral("Добавить приложение"), QStringLiteral("+"));
 
     // Play and pause share one place; exactly one of them is visible.
-    bPlay = glyphSpeedButton(p, QStringLiteral("bPlay"), 0, 96, 33, 25, QStringLiteral("ctrl+Z"), QStyle::SP_MediaPlay);
-    bPause = glyphSpeedButton(p, QStringLiteral("bPause"), 0, 96, 33, 25, QStringLiteral("ctrl+Z"), QStyle::SP_MediaPause);
+    bPlay = glyphSpeedButton(p, QStringLiteral("bPlay"), 0, 96, 33, 25, QStringLiteral("ctrl+Z"),
+                             QStyle::SP_MediaPlay);
+    bPause = glyphSpeedButton(p, QStringLiteral("bPause"), 0, 96, 33, 25, QStringLiteral("ctrl+Z"),
+                              QStyle::SP_MediaPause);
     bPause->setVisible(false);
-    bStop = glyphSpeedButton(p, QStringLiteral("bStop"), 38, 96, 33, 25, QStringLiteral("ctrl+X"), QStyle::SP_MediaStop);
+    bStop = glyphSpeedButton(p, QStringLiteral("bStop"), 38, 96, 33, 25, QStringLiteral("ctrl+X"),
+                             QStyle::SP_MediaStop);
     tbPos = slider(p, QStringLiteral("tbPos"), 74, 96, 329, 10, 0,
                    QStringLiteral("позиция проигрывания (клавиши ctrl+(влево/вправо))"));
     lTime = label(p, QStringLiteral("lTime"), 405, 101, 54, 16, QStringLiteral("0:00/0:00"));
-    tbVolume = slider(p, QStringLiteral("tbVolume"), 459, 96, 94, 1000, 1000, QStringLiteral("Громкость 100% (клавиши +/-)"));
+    tbVolume = slider(p, QStringLiteral("tbVolume"), 459, 96, 94, 1000, 1000,
+                      QStringLiteral("Громкость 100% (клавиши +/-)"));
 
     // ---- Copy page ----
     p = tsCopy;
@@ -297,14 +286,17 @@ void MainWindowUi::setupUi(QMainWindow* form)
                          QStringLiteral("Открыть в проводнике (ctrl+E)"));
     bOpenFolder->setIcon(p->style()->standardIcon(QStyle::SP_DirOpenIcon));
     bOpenFolder->setFocusPolicy(Qt::NoFocus);
-    cbFolders = historyBox(p, QStringLiteral("cbFolders"), 48, 24, 441, QStringLiteral("папка для копирования"));
+    cbFolders =
+        historyBox(p, QStringLiteral("cbFolders"), 48, 24, 441, QStringLiteral("папка для копирования"));
     bMinus = textSpeedButton(p, QStringLiteral("bMinus"), 496, 24, 23, 22, QString(), QStringLiteral("-"));
     bPlus = textSpeedButton(p, QStringLiteral("bPlus"), 520, 24, 23, 22, QString(), QStringLiteral("+"));
     // bErase shares bClear's place; the deletion option moves them apart.
     bClear = glyphButton(p, QStringLiteral("bClear"), 8, 72, 97, 33, QStringLiteral("Очистить"),
-                         QStringLiteral("Очистить список от выделенных файлов (Del)"), QStyle::SP_DialogDiscardButton);
-    bErase = glyphButton(p, QStringLiteral("bErase"), 8, 72, 97, 33, QStringLiteral("Удалить"),
-                         QStringLiteral("Физически удалить выбранные файлы (Shift+Del)"), QStyle::SP_TrashIcon);
+                         QStringLiteral("Очистить список от выделенных файлов (Del)"),
+                         QStyle::SP_DialogDiscardButton);
+    bErase =
+        glyphButton(p, QStringLiteral("bErase"), 8, 72, 97, 33, QStringLiteral("Удалить"),
+                    QStringLiteral("Физически удалить выбранные файлы (Shift+Del)"), QStyle::SP_TrashIcon);
     bErase->setVisible(false);
     prBarCopy = progress(p, QStringLiteral("prBarCopy"), 120, 72, 321, 32, 100);
     bCopy = glyphButton(p, QStringLiteral("bCopy"), 456, 72, 89, 33, QStringLiteral("Копировать"),
@@ -317,21 +309,25 @@ void MainWindowUi::setupUi(QMainWindow* form)
 
     // Dependent options are indented under the option that enables them.
     p = tsOpt1;
-    optDblClick = checkBox(p, QStringLiteral("optDblClick"), 8, 4, 316, QStringLiteral("Проигрывать по двойному щелчку"));
+    optDblClick = checkBox(p, QStringLiteral("optDblClick"), 8, 4, 316,
+                           QStringLiteral("Проигрывать по двойному щелчку"));
     optDblClickRunApp = checkBox(p, QStringLiteral("optDblClickRunApp"), 24, 22, 300,
                                  QStringLiteral("Запускать ассоциированное приложение"));
     optDblClickRunApp->setEnabled(false);
     optAutoStop = checkBox(p, QStringLiteral("optAutoStop"), 8, 40, 316,
                            QStringLiteral("Останавливать проигрывание при переключении"));
-    optAutoContinue =
-        checkBox(p, QStringLiteral("optAutoContinue"), 24, 58, 300, QStringLiteral("Автопродолжение проигрывания"));
+    optAutoContinue = checkBox(p, QStringLiteral("optAutoContinue"), 24, 58, 300,
+                               QStringLiteral("Автопродолжение проигрывания"));
     optWriteID3 = checkBox(p, QStringLiteral("optWriteID3"), 8, 76, 316, QStringLiteral("Писать ID3 - тэги"),
                            QStringLiteral("Автозапись ID3-тэга в файл"));
-    optMinToTray = checkBox(p, QStringLiteral("optMinToTray"), 332, 4, 213, QStringLiteral("Сворачиваться в трэй"));
-    optCloseToTray = checkBox(p, QStringLiteral("optCloseToTray"), 348, 22, 197, QStringLiteral("Закрываться в трэй"));
+    optMinToTray =
+        checkBox(p, QStringLiteral("optMinToTray"), 332, 4, 213, QStringLiteral("Сворачиваться в трэй"));
+    optCloseToTray =
+        checkBox(p, QStringLiteral("optCloseToTray"), 348, 22, 197, QStringLiteral("Закрываться в трэй"));
     optCloseToTray->setEnabled(false);
-    optTrayAutoSearch = checkBox(p, QStringLiteral("optTrayAutoSearch"), 348, 40, 197, QStringLiteral("Автопоиск"),
-                                 QStringLiteral("Автоматический поиск при разворачивании из трея"));
+    optTrayAutoSearch =
+        checkBox(p, QStringLiteral("optTrayAutoSearch"), 348, 40, 197, QStringLiteral("Автопоиск"),
+                 QStringLiteral("Автоматический поиск при разворачивании из трея"));
     optTrayAutoSearch->setEnabled(false);
     bHelp = pushButton(p, QStringLiteral("bHelp"), 424, 64, 121, 25, QStringLiteral("О программе"),
                        QStringLiteral("ctrl+H"));
@@ -339,16 +335,20 @@ void MainWindowUi::setupUi(QMainWindow* form)
     p = tsOpt2;
     optBreakCopy = checkBox(p, QStringLiteral("optBreakCopy"), 8, 4, 340,
                             QStringLiteral("Прекращать копирование после первой ошибки"));
-    optCopyMsg = checkBox(p, QStringLiteral("optCopyMsg"), 8, 22, 340, QStringLiteral("Сообщение об успешном копировании"));
+    optCopyMsg = checkBox(p, QStringLiteral("optCopyMsg"), 8, 22, 340,
+                          QStringLiteral("Сообщение об успешном копировании"));
     optActivateAutoSearch = checkBox(p, QStringLiteral("optActivateAutoSearch"), 8, 40, 340,
                                      QStringLiteral("Автопоиск при активировании окна"));
     optEnableEraseOption = checkBox(p, QStringLiteral("optEnableEraseOption"), 8, 58, 340,
                                     QStringLiteral("Включить опцию удаления"),
                                     QStringLiteral("Включить кнопку \"удалить\" на третьей вкладке"));
-    optHideHints = checkBox(p, QStringLiteral("optHideHints"), 8, 76, 340, QStringLiteral("Отключить подсказки"),
-                            QStringLiteral("Полностью отключить всплывающие подсказки"));
-    bStandartPaths = pushButton(p, QStringLiteral("bStandartPaths"), 408, 8, 137, 25, QStringLiteral("Стандартные пути"));
-    bEraseOptions = pushButton(p, QStringLiteral("bEraseOptions"), 408, 40, 137, 25, QStringLiteral("Сброс настроек"));
+    optHideHints =
+        checkBox(p, QStringLiteral("optHideHints"), 8, 76, 340, QStringLiteral("Отключить подсказки"),
+                 QStringLiteral("Полностью отключить всплывающие подсказки"));
+    bStandartPaths =
+        pushButton(p, QStringLiteral("bStandartPaths"), 408, 8, 137, 25, QStringLiteral("Стандартные пути"));
+    bEraseOptions =
+        pushButton(p, QStringLiteral("bEraseOptions"), 408, 40, 137, 25, QStringLiteral("Сброс настроек"));
 
     // ---- Result list ----
     lwFiles = placed(new QTreeWidget(client), QStringLiteral("lwFiles"), 8, 168, 569, 201);
@@ -375,7 +375,8 @@ void MainWindowUi::setupUi(QMainWindow* form)
     lwFiles->header()->setStretchLastSection(false);
     // The selection must stay visible while the focus is on the pages above.
     QPalette listPalette = lwFiles->palette();
-    listPalette.setColor(QPalette::Inactive, QPalette::Highlight, listPalette.color(QPalette::Active, QPalette::Highlight));
+    listPalette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         listPalette.color(QPalette::Active, QPalette::Highlight));
     listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          listPalette.color(QPalette::Active, QPalette::HighlightedText));
     lwFiles->setPalette(listPalette);
@@ -414,12 +415,15 @@ void MainWindowUi::setupUi(QMainWindow* form)
     nPlay = menuItem(lwFilesPopup, QStringLiteral("nPlay"), QStringLiteral("Проиграть"), false);
     miErase = menuItem(lwFilesPopup, QStringLiteral("miErase"), QStringLiteral("Удалить физически"), false);
     miErase->setVisible(false);
-    miUseDate = menuItem(lwFilesPopup, QStringLiteral("miUseDate"), QStringLiteral("Использовать дату"), false);
+    miUseDate =
+        menuItem(lwFilesPopup, QStringLiteral("miUseDate"), QStringLiteral("Использовать дату"), false);
     miUseDate->setToolTip(QStringLiteral("ctrl+D"));
-    miTypeAnalyze = menuItem(lwFilesPopup, QStringLiteral("miTypeAnalyze"), QStringLiteral("Анализировать тип"), false);
+    miTypeAnalyze =
+        menuItem(lwFilesPopup, QStringLiteral("miTypeAnalyze"), QStringLiteral("Анализировать тип"), false);
     N2 = menuSeparator(lwFilesPopup, QStringLiteral("N2"));
     miFolder = menuItem(lwFilesPopup, QStringLiteral("miFolder"), QStringLiteral("Папка"), true);
-    miSearchAgain = menuItem(lwFilesPopup, QStringLiteral("miSearchAgain"), QStringLiteral("Новый поиск"), true);
+    miSearchAgain =
+        menuItem(lwFilesPopup, QStringLiteral("miSearchAgain"), QStringLiteral("Новый поиск"), true);
 
     // ---- Pop-up menu of the tray icon ----
     tgTrayIconPopup = new QMenu(form);

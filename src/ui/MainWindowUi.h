@@ -23,8 +23,7 @@ class QToolButton;
 class QTreeWidget;
 class QWidget;
 
-struct MainWindowUi
-{
+struct MainWindowUi {
     // Main page control and its pages
     QTabWidget* PageCon = nullptr;
     QWidget* tsSearch = nullptr;
@@ -135,8 +134,8 @@ struct MainWindowUi
     QAction* miSelectAll = nullptr;
     QAction* N1 = nullptr;
     QAction* miClear = nullptr;
-    QAction* miCopy = nullptr;       // miCopyMenu->menuAction()
-    QMenu* miCopyMenu = nullptr;     // "copy to" sub-items are built at run time
+    QAction* miCopy = nullptr;   // miCopyMenu->menuAction()
+    QMenu* miCopyMenu = nullptr; // "copy to" sub-items are built at run time
     QAction* miOpen = nullptr;
     QAction* nPlay = nullptr;
     QAction* miErase = nullptr;

@@ -2,7 +2,6 @@
 
 #include "core/MessageBox.h"
 
-#include <QToolButton>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 FormHarness::FormHarness() : previousDir_(QDir::currentPath()) {
@@ -29,7 +29,9 @@ void FormHarness::setPath(const QString& path) {
     QTest::keyClicks(form_->cbPath->lineEdit(), path);
 }
 
-void FormHarness::search() { form_->bSearch->click(); }
+void FormHarness::search() {
+    form_->bSearch->click();
+}
 
 QStringList FormHarness::column(int column) const {
     QStringList out;
@@ -39,6 +41,10 @@ QStringList FormHarness::column(int column) const {
     return out;
 }
 
-QStringList FormHarness::captions() const { return column(0); }
+QStringList FormHarness::captions() const {
+    return column(0);
+}
 
-QString FormHarness::status() const { return form_->sbPanel0->text(); }
+QString FormHarness::status() const {
+    return form_->sbPanel0->text();
+}

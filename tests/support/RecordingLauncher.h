@@ -19,8 +19,12 @@ struct LaunchRecord {
 class RecordingLauncher final : public DesktopLauncher {
 public:
     explicit RecordingLauncher(std::shared_ptr<QList<LaunchRecord>> records) : records_(std::move(records)) {}
-    void openByAssociation(const QByteArray& path) override { records_->append({LaunchRecord::Open, {}, path}); }
-    void showFolder(const QByteArray& folder) override { records_->append({LaunchRecord::ShowFolder, {}, folder}); }
+    void openByAssociation(const QByteArray& path) override {
+        records_->append({LaunchRecord::Open, {}, path});
+    }
+    void showFolder(const QByteArray& folder) override {
+        records_->append({LaunchRecord::ShowFolder, {}, folder});
+    }
     void startApplication(const QByteArray& program, const QByteArray& argument) override {
         records_->append({LaunchRecord::Start, program, argument});
     }

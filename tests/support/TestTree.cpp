@@ -10,7 +10,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-TestTree::TestTree() { dir_.setAutoRemove(false); }
+TestTree::TestTree() {
+    dir_.setAutoRemove(false);
+}
 
 // Removed by bytes, so that names which are not valid UTF-8 go too.
 TestTree::~TestTree() {
@@ -18,7 +20,9 @@ TestTree::~TestTree() {
     std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(dir_.path()).toStdString()), ignored);
 }
 
-QString TestTree::root() const { return dir_.path() + u'/'; }
+QString TestTree::root() const {
+    return dir_.path() + u'/';
+}
 
 QString TestTree::file(const QString& relativePath, const QByteArray& content) {
     const QString path = root() + relativePath;
@@ -36,7 +40,8 @@ QString TestTree::sizedFile(const QString& relativePath, qint64 size) {
     return path;
 }
 
-QByteArray TestTree::rawFile(const QString& relativeFolder, const QByteArray& rawName, const QByteArray& content) {
+QByteArray TestTree::rawFile(const QString& relativeFolder, const QByteArray& rawName,
+                             const QByteArray& content) {
     const QByteArray path = QFile::encodeName(root() + relativeFolder) + rawName;
     FILE* f = fopen(path.constData(), "wb");
     if (!f) qFatal("cannot write raw fixture");
@@ -70,7 +75,8 @@ void TestTree::socketFile(const QString& relativePath) {
     if (size_t(path.size()) >= sizeof(address.sun_path)) qFatal("socket path too long");
     memcpy(address.sun_path, path.constData(), size_t(path.size()));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) qFatal("cannot bind socket");
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        qFatal("cannot bind socket");
     ::close(fd); // the socket file stays
 }
 
@@ -82,10 +88,10 @@ QByteArray Mp3Bytes(const QByteArray& artist, const QByteArray& title) {
         QByteArray tag("TAG");
         tag += title.leftJustified(30, '\0', true);
         tag += artist.leftJustified(30, '\0', true);
-        tag += QByteArray(30, '\0');   // album
-        tag += QByteArray(4, '\0');    // year
-        tag += QByteArray(30, '\0');   // comment
-        tag += char(0xFF);             // genre: none
+        tag += QByteArray(30, '\0'); // album
+        tag += QByteArray(4, '\0');  // year
+        tag += QByteArray(30, '\0'); // comment
+        tag += char(0xFF);           // genre: none
         data += tag;
     }
     return data;
