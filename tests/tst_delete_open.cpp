@@ -35,15 +35,6 @@ using MessageBox::Answer;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 void Expect(int n) {
     for (int i = 0; i < n; ++i)
         MessageBox::setNextAnswer(Answer::Ok);

@@ -8,10 +8,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 QByteArray Cp1251(const QString& text) {
     return Windows1251::encode(text);
 }

@@ -1,4 +1,5 @@
 #include "AboutWindowUi.h"
+#include "Placement.h"
 
 #include <QColor>
 #include <QDialog>
@@ -18,14 +19,6 @@
 #include <QToolButton>
 
 namespace {
-
-template <class W>
-W* placed(W* widget, const QString& name, int x, int y, int w, int h, const QString& hint = {}) {
-    widget->setObjectName(name);
-    widget->setGeometry(x, y, w, h);
-    if (!hint.isEmpty()) widget->setToolTip(hint);
-    return widget;
-}
 
 // The pictures are drawn here so that the program ships no image files.
 QPixmap drawLogo(int side) {

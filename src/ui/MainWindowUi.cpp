@@ -1,4 +1,5 @@
 #include "MainWindowUi.h"
+#include "Placement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,14 +25,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-template <class W>
-W* placed(W* widget, const QString& name, int x, int y, int w, int h, const QString& hint = {}) {
-    widget->setObjectName(name);
-    widget->setGeometry(x, y, w, h);
-    if (!hint.isEmpty()) widget->setToolTip(hint);
-    return widget;
-}
 
 // Flat speed buttons never take the focus: the key commands only work while
 // one of the input controls has it, and a click here must not steal it.

@@ -80,6 +80,15 @@ void TestTree::socketFile(const QString& relativePath) {
     ::close(fd); // the socket file stays
 }
 
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 QByteArray Mp3Bytes(const QByteArray& artist, const QByteArray& title) {
     // One MPEG-1 Layer III frame header (128 kbit/s, 44.1 kHz) and a frame of silence.
     QByteArray data("\xFF\xFB\x90\x64", 4);

@@ -28,5 +28,10 @@ private:
     QTemporaryDir dir_;
 };
 
+// The whole content of a file (empty when it cannot be read).
+QByteArray ReadAll(const QString& path);
+// The names in a folder, files and folders, hidden ones too, sorted.
+QStringList Entries(const QString& folder);
+
 // An MPEG frame header followed by silence, with an ID3v1 tag when artist or title is given.
 QByteArray Mp3Bytes(const QByteArray& artist = {}, const QByteArray& title = {});
