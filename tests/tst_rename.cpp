@@ -1,5 +1,6 @@
 #include "FormHarness.h"
 #include "TestTree.h"
+#include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "rename/RenamePage.h"
 #include "search/ResultList.h"
@@ -230,6 +231,28 @@ private slots:
         QCOMPARE(NewName(h.form(), 0), QString());
         h->eNewExt->setFocus();
         QTRY_COMPARE(NewName(h.form(), 0), QString("Tab.tmp"));
+    }
+
+    void ctrlSWritesTheBoxesThenCopies() {
+        FormHarness h;
+        h->show();
+        QVERIFY(QTest::qWaitForWindowActive(&h.form()));
+        h->PageCon->setCurrentWidget(h->tsRename);
+        Fill(h.form(), {{"x.tmp", ""}});
+        Select(h.form(), {0});
+        h->eNewName->setFocus();
+        QTRY_VERIFY(h->eNewName->hasFocus());
+        Type(h->eNewName, "Song");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(NewName(h.form(), 0), QString("Song.tmp"));
+        QCOMPARE(h->PageCon->currentWidget(), h->tsCopy);
+        QTRY_VERIFY(h->cbFolders->hasFocus());
+        // The second Ctrl+S copies: without a destination that is the copy's own complaint.
+        MessageBox::clearShown();
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].text, QString("Введите путь для копирования!"));
     }
 
     void resetRowReceivesNothing_data() {

@@ -3,6 +3,7 @@
 #include "config/AppPaths.h"
 #include "config/StandardCachePaths.h"
 #include "desktop/HelpForm.h"
+#include "desktop/KeyCommands.h"
 #include "desktop/SelectFolderDialog.h"
 #include "fileops/FileOperations.h"
 #include "rename/RenamePage.h"
@@ -28,6 +29,7 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     resultList_ = std::make_unique<ResultList>(*this);
     rename_ = std::make_unique<RenamePage>(*this);
     analysis_ = std::make_unique<TypeAnalysis>(*this, scanPump_);
+    keyCommands_ = std::make_unique<KeyCommands>(*this);
     search_->analyseRow = [this](int row, ReadFailures& failures) {
         analysis_->AnalyseRowType(row, failures);
     };

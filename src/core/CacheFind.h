@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <memory>
 
+class KeyCommands;
 class RenamePage;
 class ResultList;
 class FileOperations;
@@ -64,4 +65,5 @@ private:
     std::unique_ptr<ResultList> resultList_;
     std::unique_ptr<RenamePage> rename_;
     std::unique_ptr<TypeAnalysis> analysis_;
+    std::unique_ptr<KeyCommands> keyCommands_;
 };
