@@ -55,23 +55,10 @@ QStringList BoxTexts() {
     return out;
 }
 
-// Answers the next n boxes with OK.
-void Expect(int n) {
-    for (int i = 0; i < n; ++i)
-        MessageBox::setNextAnswer(Answer::Ok);
-}
-
 QStringList MenuCaptions(const QMenu* menu) {
     QStringList out;
     for (const QAction* a : menu->actions())
         out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return out;
-}
-
-QStringList HistoryOf(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
     return out;
 }
 

@@ -35,22 +35,10 @@ using MessageBox::Answer;
 
 namespace {
 
-void Expect(int n) {
-    for (int i = 0; i < n; ++i)
-        MessageBox::setNextAnswer(Answer::Ok);
-}
-
 QStringList ShownBoxes() {
     QStringList out;
     for (const MessageBox::Shown& s : MessageBox::shown())
         out << s.text + u'|' + s.title;
-    return out;
-}
-
-QStringList HistoryOf(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
     return out;
 }
 

@@ -12,13 +12,6 @@
 #include <QTest>
 
 namespace {
-QStringList HistoryOf(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
 void MakeFolders(const QString& base, const QStringList& relative) {
     for (const QString& folder : relative)
         QVERIFY(QDir().mkpath(base + u'/' + folder));

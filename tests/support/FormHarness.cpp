@@ -48,3 +48,15 @@ QStringList FormHarness::captions() const {
 QString FormHarness::status() const {
     return form_->sbPanel0->text();
 }
+
+QStringList HistoryOf(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+void Expect(int n) {
+    for (int i = 0; i < n; ++i)
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+}

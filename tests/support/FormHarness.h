@@ -5,7 +5,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class QComboBox;
 class QTreeWidget;
+
+// The entries of a history list, top first.
+QStringList HistoryOf(const QComboBox* box);
+// Answers the next n message boxes with OK.
+void Expect(int n);
 
 // The real main window, made in a temporary working folder with the user folders of Qt's test mode.
 class FormHarness final {
