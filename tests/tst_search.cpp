@@ -2,6 +2,7 @@
 #include "TestTree.h"
 #include "base/FileNameCodec.h"
 #include "base/RowText.h"
+#include "core/EventPump.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "desktop/SelectFolderDialog.h"
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -319,6 +321,15 @@ private slots:
         QCOMPARE(h.captions(), captionsAtStop);
         QCOMPARE(h.status(), QString("Подождите, выполняется поиск файлов. Найдено 1 файлов"));
         QVERIFY(!h->ProgressTimer->isActive());
+    }
+
+    void pumpRunsAgainSoonAfterALongRun() {
+        EventPump pump;
+        QTimer::singleShot(0, [] { QThread::msleep(400); }); // e.g. a box the user took long to answer
+        pump.pumpNow();
+        QVERIFY(!pump.due());
+        QThread::msleep(150);
+        QVERIFY(pump.due()); // not 4 x 400 ms later
     }
 
     void newSearchStartedInsideARunningOne() {

@@ -4,7 +4,7 @@
 
 // Lets the window breathe inside a long loop. Called after every file; it runs the event loop only
 // when about one frame (16 ms) has passed since it last did, or four times as long as the last run took
-// (repainting a long list costs more), so repaints do not dominate the loop.
+// (repainting a long list costs more, but never more than 100 ms), so repaints do not dominate the loop.
 class EventPump final {
 public:
     EventPump() { sinceLastRun_.start(); }
