@@ -4,6 +4,7 @@
 
 #include <QItemSelectionModel>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 // A row keeps its six texts in a plain array instead of a list of role values: a search makes one row
@@ -73,6 +74,49 @@ std::vector<bool> SelectedRowFlags(const QTreeWidget* list) {
             flags[row] = true;
     }
     return flags;
+}
+
+void RemoveFlaggedRows(QTreeWidget* list, const std::vector<bool>& remove) {
+    if (std::find(remove.begin(), remove.end(), true) == remove.end()) return;
+    const std::vector<bool> selected = SelectedRowFlags(list);
+    const QTreeWidgetItem* current = list->currentItem();
+    list->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker quiet(list);
+        const QList<QTreeWidgetItem*> rows = list->invisibleRootItem()->takeChildren();
+        QList<QTreeWidgetItem*> kept;
+        std::vector<bool> keptSelected;
+        int currentAt = -1;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            if (remove[i]) {
+                delete rows[i];
+                continue;
+            }
+            if (rows[i] == current) currentAt = int(kept.size());
+            kept << rows[i];
+            keptSelected.push_back(selected[i]);
+        }
+        list->addTopLevelItems(kept);
+
+        QItemSelectionModel* selection = list->selectionModel();
+        QAbstractItemModel* model = list->model();
+        QItemSelection keep;
+        for (int k = 0; k < int(keptSelected.size());) {
+            if (!keptSelected[k]) {
+                ++k;
+                continue;
+            }
+            int last = k;
+            while (last + 1 < int(keptSelected.size()) && keptSelected[last + 1])
+                ++last;
+            keep.select(model->index(k, 0), model->index(last, 0));
+            k = last + 1;
+        }
+        if (currentAt >= 0)
+            selection->setCurrentIndex(model->index(currentAt, 0), QItemSelectionModel::NoUpdate);
+        selection->select(keep, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    list->setUpdatesEnabled(true);
 }
 
 void SetNewNameCell(QTreeWidgetItem* row, const QString& name) {

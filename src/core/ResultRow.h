@@ -27,6 +27,11 @@ int SelectedRowIndex(const QTreeWidget* list);
 // Whether each row is selected, read from the selection's ranges (linear, however scattered it is).
 std::vector<bool> SelectedRowFlags(const QTreeWidget* list);
 
+// Takes the flagged rows out of the list in one go, without a selection signal per row: all rows come out,
+// the removed ones are destroyed, the rest go back in their order with their selection and the current
+// row as they were. The caller updates the page and the status once afterwards.
+void RemoveFlaggedRows(QTreeWidget* list, const std::vector<bool>& remove);
+
 // Cell 0 takes the name, or stays empty when the name is the file's own name (exact comparison).
 void SetNewNameCell(QTreeWidgetItem* row, const QString& name);
 void SetNewNameCell(QTreeWidget* list, int row, const QString& name);

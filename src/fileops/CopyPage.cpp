@@ -2,6 +2,7 @@
 
 #include "base/FileNames.h"
 #include "core/CacheFind.h"
+#include "core/EnterKey.h"
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
@@ -35,31 +36,19 @@ bool IsPlainFileName(const QString& name) {
            name != QStringLiteral("..");
 }
 
-void Advance(QProgressBar* bar) {
+} // namespace
+
+void AdvanceCopyProgress(QProgressBar* bar) {
     bar->setValue(bar->value() + 1);
     bar->repaint();
 }
-} // namespace
 
 CopyPage::CopyPage(TCacheFindForm& form) : f_(form) {
     connect(f_.bCopy, &QAbstractButton::clicked, this, [this] { bCopyClick(); });
     connect(f_.bPlus, &QAbstractButton::clicked, this, [this] { bPlusClick(); });
     connect(f_.bMinus, &QAbstractButton::clicked, this, [this] { bMinusClick(); });
-    // Enter in the destination box copies. The editable combo box has the focus and hands keys to its
-    // line edit by a direct call, past the line edit's filters, so both are watched.
-    f_.cbFolders->installEventFilter(this);
-    f_.cbFolders->lineEdit()->installEventFilter(this);
-}
-
-bool CopyPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            bCopyClick();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    // Enter in the destination box copies.
+    PressOnEnter(this, {f_.cbFolders}, [this] { bCopyClick(); });
 }
 
 void CopyPage::bCopyClick() {
@@ -116,7 +105,7 @@ void CopyPage::bCopyClick() {
                 WriteTagFromName(*f_.TagHandle, target, job.name);
             }
         }
-        Advance(f_.prBarCopy);
+        AdvanceCopyProgress(f_.prBarCopy);
     }
     f_.prBarCopy->setValue(0);
 

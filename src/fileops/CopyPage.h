@@ -3,7 +3,12 @@
 #include <QObject>
 
 class QAction;
+class QProgressBar;
 class TCacheFindForm;
+
+// One more file of a copy or deletion run done: the bar moves and is painted at once (the run does not
+// let the event loop run).
+void AdvanceCopyProgress(QProgressBar* bar);
 
 // The copy page: the destination history (cbFolders with its plus and minus buttons), the copy run that
 // copies every selected row under its new name, and the "Копировать в" submenu of the result list that
@@ -23,9 +28,6 @@ public:
 
     // Files copied by the last run.
     int CopiedCount = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TCacheFindForm& f_;

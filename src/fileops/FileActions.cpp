@@ -3,6 +3,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileNames.h"
 #include "core/CacheFind.h"
+#include "core/EnterKey.h"
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
@@ -33,56 +34,6 @@ QString RowPath(const TCacheFindForm& f, const QTreeWidgetItem* row) {
     return f.SearchRoot + ResultRow::CellText(row, ResultRow::Folder) + row->text(ResultRow::kCaption);
 }
 
-void Advance(QProgressBar* bar) {
-    bar->setValue(bar->value() + 1);
-    bar->repaint();
-}
-
-// Takes the flagged rows out of the list in one go, without a selection signal per row: all rows come out,
-// the removed ones are destroyed, the rest go back in their order with their selection and the current
-// row as they were. The caller updates the page and the status once afterwards.
-void RemoveRows(QTreeWidget* list, const std::vector<bool>& remove) {
-    if (std::find(remove.begin(), remove.end(), true) == remove.end()) return;
-    const std::vector<bool> selected = SelectedRowFlags(list);
-    const QTreeWidgetItem* current = list->currentItem();
-    list->setUpdatesEnabled(false);
-    {
-        const QSignalBlocker quiet(list);
-        const QList<QTreeWidgetItem*> rows = list->invisibleRootItem()->takeChildren();
-        QList<QTreeWidgetItem*> kept;
-        std::vector<bool> keptSelected;
-        int currentAt = -1;
-        for (int i = 0; i < int(rows.size()); ++i) {
-            if (remove[i]) {
-                delete rows[i];
-                continue;
-            }
-            if (rows[i] == current) currentAt = int(kept.size());
-            kept << rows[i];
-            keptSelected.push_back(selected[i]);
-        }
-        list->addTopLevelItems(kept);
-
-        QItemSelectionModel* selection = list->selectionModel();
-        QAbstractItemModel* model = list->model();
-        QItemSelection keep;
-        for (int k = 0; k < int(keptSelected.size());) {
-            if (!keptSelected[k]) {
-                ++k;
-                continue;
-            }
-            int last = k;
-            while (last + 1 < int(keptSelected.size()) && keptSelected[last + 1])
-                ++last;
-            keep.select(model->index(k, 0), model->index(last, 0));
-            k = last + 1;
-        }
-        if (currentAt >= 0)
-            selection->setCurrentIndex(model->index(currentAt, 0), QItemSelectionModel::NoUpdate);
-        selection->select(keep, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    list->setUpdatesEnabled(true);
-}
 } // namespace
 
 FileActions::FileActions(TCacheFindForm& form, CopyPage& copy) : f_(form), copy_(copy) {
@@ -102,26 +53,13 @@ FileActions::FileActions(TCacheFindForm& form, CopyPage& copy) : f_(form), copy_
     connect(f_.bFileFolderOpen, &QAbstractButton::clicked, this, [this] { bFileFolderOpenClick(); });
     connect(f_.miFolder, &QAction::triggered, this, [this] { miFolderClick(); });
     connect(f_.bOpenFolder, &QAbstractButton::clicked, this, [this] { bOpenFolderClick(); });
-    // Enter in the application box opens; the combo box and its line edit are both watched, as the box
-    // has the focus and passes keys on to the line edit directly.
-    f_.cbPrograms->installEventFilter(this);
-    f_.cbPrograms->lineEdit()->installEventFilter(this);
+    // Enter in the application box opens.
+    PressOnEnter(this, {f_.cbPrograms}, [this] { bOpenClick(); });
     // The designed layout is the one of the unchecked option; this also disables the hidden button.
     optEnableEraseOptionClick();
 }
 
 FileActions::~FileActions() = default;
-
-bool FileActions::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            bOpenClick();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
 
 void FileActions::bEraseClick() {
     QTreeWidget* list = f_.lwFiles;
@@ -150,12 +88,12 @@ void FileActions::bEraseClick() {
             break;
         }
         deleted[i] = true;
-        Advance(f_.prBarCopy);
+        AdvanceCopyProgress(f_.prBarCopy);
     }
     f_.prBarCopy->setValue(0);
     // Only the rows whose files are gone leave the list: the file that could not be deleted, and those
     // after it, are still on disk and keep their selected rows.
-    RemoveRows(list, deleted);
+    RemoveFlaggedRows(list, deleted);
     f_.resultList().lwFilesSelectItem();
     if (!aborted && f_.optCopyMsg->isChecked()) {
         MessageBox::show(&f_,

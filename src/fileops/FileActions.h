@@ -35,9 +35,6 @@ public:
     // The open-file dialog that asks for an application.
     TOpenDialog* od1 = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     TCacheFindForm& f_;
     CopyPage& copy_;

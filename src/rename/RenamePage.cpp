@@ -2,6 +2,7 @@
 
 #include "base/FileNames.h"
 #include "core/CacheFind.h"
+#include "core/EnterKey.h"
 #include "core/ResultRow.h"
 #include "search/ResultList.h"
 
@@ -25,22 +26,17 @@ RenamePage::RenamePage(TCacheFindForm& form) : f_(form) {
     connect(f_.bClearName, &QAbstractButton::clicked, this, [this] { bClearNameClick(); });
     connect(f_.bCopyName, &QAbstractButton::clicked, this, [this] { bCopyNameClick(); });
     connect(f_.bClearTempName, &QAbstractButton::clicked, this, [this] { bClearTempNameClick(); });
-    for (QLineEdit* box : {f_.eNewName, f_.eNewExt, f_.eTempNewName})
-        box->installEventFilter(this);
+    // Enter in a name box steps on; in the template box it copies the template into the name box.
+    PressOnEnter(this, {f_.eNewName, f_.eNewExt}, [this] { f_.bNext->click(); });
+    PressOnEnter(this, {f_.eTempNewName}, [this] { f_.bCopyName->click(); });
+    f_.eNewName->installEventFilter(this);
+    f_.eNewExt->installEventFilter(this);
     f_.eNewName->setEnabled(false);
     f_.eNewExt->setEnabled(false);
 }
 
 bool RenamePage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            (watched == f_.eTempNewName ? static_cast<QAbstractButton*>(f_.bCopyName)
-                                        : static_cast<QAbstractButton*>(f_.bNext))
-                ->click();
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusOut && watched != f_.eTempNewName) {
+    if (event->type() == QEvent::FocusOut) {
         // A pop-up menu or another window taking the keyboard for a while does not leave the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) ApplyRenameEdits();

@@ -89,25 +89,9 @@ void ResultList::miSelectAllClick() {
 
 void ResultList::bClearClick() {
     f_.RenameRow = -1;
-    QTreeWidget* list = f_.lwFiles;
-    // Rows are taken out in one go and the kept ones put back, so removing many rows stays linear.
-    const std::vector<bool> selected = SelectedRowFlags(list);
+    const std::vector<bool> selected = SelectedRowFlags(f_.lwFiles);
     if (std::find(selected.begin(), selected.end(), true) == selected.end()) return;
-    list->setUpdatesEnabled(false);
-    {
-        const QSignalBlocker quiet(list);
-        const QList<QTreeWidgetItem*> rows = list->invisibleRootItem()->takeChildren();
-        QList<QTreeWidgetItem*> kept;
-        for (int i = 0; i < int(rows.size()); ++i) {
-            if (selected[i])
-                delete rows[i];
-            else
-                kept << rows[i];
-        }
-        list->addTopLevelItems(kept);
-        list->selectionModel()->clearSelection();
-    }
-    list->setUpdatesEnabled(true);
+    RemoveFlaggedRows(f_.lwFiles, selected);
     lwFilesSelectItem();
 }
 

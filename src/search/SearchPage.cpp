@@ -3,6 +3,7 @@
 #include "base/FileNames.h"
 #include "base/RowText.h"
 #include "core/CacheFind.h"
+#include "core/EnterKey.h"
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
@@ -46,25 +47,9 @@ void SearchPage::connectControls() {
     connect(f_.bPathPlus, &QAbstractButton::clicked, this, [this] { bPathPlusClick(); });
     connect(f_.bExtMinus, &QAbstractButton::clicked, this, [this] { bExtMinusClick(); });
     connect(f_.bExtPlus, &QAbstractButton::clicked, this, [this] { bExtPlusClick(); });
-    // Enter in a criteria field presses the search button. An editable combo box takes the keys itself
-    // and hands them to its line edit directly, so both are watched.
-    for (QWidget* field : {static_cast<QWidget*>(f_.cbPath), static_cast<QWidget*>(f_.cbPath->lineEdit()),
-                           static_cast<QWidget*>(f_.cbExt), static_cast<QWidget*>(f_.cbExt->lineEdit()),
-                           static_cast<QWidget*>(f_.eSize), static_cast<QWidget*>(f_.dtpDate),
-                           static_cast<QWidget*>(f_.dtpTime)}) {
-        field->installEventFilter(this);
-    }
-}
-
-bool SearchPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            f_.bSearch->click();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    // Enter in a criteria field presses the search button.
+    PressOnEnter(this, {f_.cbPath, f_.cbExt, f_.eSize, f_.dtpDate, f_.dtpTime},
+                 [this] { f_.bSearch->click(); });
 }
 
 void SearchPage::SetSearchRunning(bool running) {

@@ -32,9 +32,6 @@ public:
     // Stops the preview player when a search starts while it plays; set by the player subsystem.
     std::function<bool()> stopPlaybackIfPlaying;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void connectControls();
     void runSearch();
