@@ -43,6 +43,9 @@ public:
     bool IsPlaying() const { return playback_->IsPlaying(); }
     void StopPlayback() { playback_->StopPlayback(); }
     void PlayCurrent() { playback_->PlayCurrent(); }
+    void SeekToSlider() { playback_->SeekToSlider(); }
+    void ApplyVolume() { playback_->ApplyVolume(); }
+    void lwFilesDblClick() { playback_->lwFilesDblClick(); }
     void setPlayback(std::unique_ptr<PlaybackControl> playback) { playback_ = std::move(playback); }
 
     SearchPage& search() { return *search_; }

@@ -1,12 +1,16 @@
 #pragma once
 
-// What other subsystems need of the preview player: whether it plays, stop it, play the current row.
+// What other subsystems need of the preview player: whether it plays, stop it, play the current row,
+// seek to the position slider, apply the volume slider, and the result list's double-click action.
 class PlaybackControl {
 public:
     virtual ~PlaybackControl() = default;
     virtual bool IsPlaying() const = 0;
     virtual void StopPlayback() = 0;
     virtual void PlayCurrent() = 0;
+    virtual void SeekToSlider() = 0;
+    virtual void ApplyVolume() = 0;
+    virtual void lwFilesDblClick() = 0;
 };
 
 // Until a player is attached: nothing ever plays.
@@ -15,4 +19,7 @@ public:
     bool IsPlaying() const override { return false; }
     void StopPlayback() override {}
     void PlayCurrent() override {}
+    void SeekToSlider() override {}
+    void ApplyVolume() override {}
+    void lwFilesDblClick() override {}
 };
