@@ -1,6 +1,7 @@
 #include "core/CacheFind.h"
 
 #include "config/AppPaths.h"
+#include "config/Settings.h"
 #include "config/StandardCachePaths.h"
 #include "desktop/HelpForm.h"
 #include "desktop/KeyCommands.h"
@@ -30,6 +31,7 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     rename_ = std::make_unique<RenamePage>(*this);
     analysis_ = std::make_unique<TypeAnalysis>(*this, scanPump_);
     keyCommands_ = std::make_unique<KeyCommands>(*this);
+    settings_ = std::make_unique<SettingsStore>(*this);
     search_->analyseRow = [this](int row, ReadFailures& failures) {
         analysis_->AnalyseRowType(row, failures);
     };
@@ -48,6 +50,11 @@ TCacheFindForm::~TCacheFindForm() {
     // Stop a running scan's levels from touching the window while it goes away.
     Searching = false;
     delete HelpForm;
+    FormDestroy();
+}
+
+void TCacheFindForm::FormDestroy() {
+    settings_->SaveSettings();
 }
 
 void TCacheFindForm::FormCreate() {
@@ -68,6 +75,7 @@ void TCacheFindForm::FormCreate() {
     QApplication::setApplicationName(QStringLiteral("Trovegleaner"));
     setWindowTitle(QStringLiteral("Trovegleaner v1.34c"));
     PageCon->setCurrentWidget(tsSearch);
+    settings_->LoadSettings();
     fileOps_->RebuildCopyToMenu();
     SortColumn = -1;
     SortAscending = true;
