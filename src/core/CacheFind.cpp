@@ -1,5 +1,6 @@
 #include "core/CacheFind.h"
 
+#include "base/ProgramTitle.h"
 #include "config/AppPaths.h"
 #include "config/StandardCachePaths.h"
 #include "desktop/HelpForm.h"
@@ -66,7 +67,7 @@ void TCacheFindForm::FormCreate() {
     PlayerLengthText = QStringLiteral("0:00");
     WasPlayingOnSwitch = false;
     QApplication::setApplicationName(QStringLiteral("Trovegleaner"));
-    setWindowTitle(QStringLiteral("Trovegleaner v1.34c"));
+    setWindowTitle(ProgramTitle());
     PageCon->setCurrentWidget(tsSearch);
     fileOps_->RebuildCopyToMenu();
     SortColumn = -1;
