@@ -6,10 +6,11 @@ set(CPACK_PACKAGE_NAME trovegleaner)
 set(CPACK_PACKAGE_VERSION ${TROVEGLEANER_VERSION_TEXT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Find media files in web-browser caches and save them")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Trovegleaner searches the cache folder of a web browser for the music and video files it has kept, "
-    "recognises the real type of each file from its first bytes, proposes proper names (artist and title "
-    "for MP3 files), previews audio and copies the chosen files under their new names into the folders "
-    "you keep. The interface is in Russian.")
+    "Trovegleaner searches the cache folder of a web browser for the music and\n"
+    "video files it has kept, recognises the real type of each file from its\n"
+    "first bytes, proposes proper names (artist and title for MP3 files),\n"
+    "previews audio and copies the chosen files under their new names into the\n"
+    "folders you keep. The interface is in Russian.")
 set(CPACK_PACKAGE_CONTACT "Trovegleaner project")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
