@@ -56,7 +56,7 @@ for size in "${sizes[@]}"; do
     width=$(((w0 << 24) | (w1 << 16) | (w2 << 8) | w3))
     height=$(((h0 << 24) | (h1 << 16) | (h2 << 8) | h3))
     [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is not a PNG"
-    [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "$png is ${width}x${height}, not ${size}x${size}"
+    [ "$width.$height" = "$size.$size" ] || fail "$png is ${width}x${height}, not ${size}x${size}"
 done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/trovegleaner.svg" || fail "the SVG icon has no <svg>"
 
