@@ -1,5 +1,6 @@
 #include "core/CacheFind.h"
 
+#include "base/ProgramTitle.h"
 #include "config/AppPaths.h"
 #include "config/Settings.h"
 #include "config/StandardCachePaths.h"
@@ -73,7 +74,7 @@ void TCacheFindForm::FormCreate() {
     PlayerLengthText = QStringLiteral("0:00");
     WasPlayingOnSwitch = false;
     QApplication::setApplicationName(QStringLiteral("Trovegleaner"));
-    setWindowTitle(QStringLiteral("Trovegleaner v1.34c"));
+    setWindowTitle(ProgramTitle());
     PageCon->setCurrentWidget(tsSearch);
     settings_->LoadSettings();
     fileOps_->RebuildCopyToMenu();
