@@ -20,6 +20,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,17 @@ QStringList BoxTexts() {
     QStringList out;
     for (const MessageBox::Shown& s : MessageBox::shown())
         out << s.text;
+    return out;
+}
+
+// The content of a file named by raw bytes, which need not be a valid name in any encoding.
+QByteArray ReadRaw(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0) return "<cannot open " + path + ">";
+    QByteArray out(4096, '\0');
+    const ssize_t n = ::read(fd, out.data(), size_t(out.size()));
+    ::close(fd);
+    out.resize(n < 0 ? 0 : n);
     return out;
 }
 
@@ -113,7 +125,8 @@ private slots:
         FormHarness h;
         UnexpectedBoxCloser closer;
         Search(h, tree.root(), QStringLiteral("mp3"));
-        QCOMPARE(Rows(h), (QStringList{deep + "bottom.mp3", deep.left(deep.size() / 2) + "middle.mp3", "top.mp3"}));
+        QCOMPARE(Rows(h),
+                 (QStringList{deep + "bottom.mp3", deep.left(deep.size() / 2) + "middle.mp3", "top.mp3"}));
         QCOMPARE(BoxTexts(), QStringList{});
     }
 
@@ -146,11 +159,8 @@ private slots:
         h->cbFolders->setEditText(destination.root());
         h->bCopy->click();
         QCOMPARE(BoxTexts(), QStringList{});
-        for (const QByteArray& name : names) {
-            QFile copy(QFile::decodeName(QFile::encodeName(destination.root()) + name));
-            QVERIFY2(copy.open(QIODevice::ReadOnly), name.constData());
-            QCOMPARE(copy.readAll(), "content of " + name);
-        }
+        for (const QByteArray& name : names)
+            QCOMPARE(ReadRaw(QFile::encodeName(destination.root()) + name), "content of " + name);
     }
 
     // Entries removed or changed between the listing and the look at them: the search lists what is
@@ -164,7 +174,7 @@ private slots:
         tree.file(QStringLiteral("gone/inner.mp3"), "i");
         tree.file(QStringLiteral("kept/inner.mp3"), "k");
         FolderListing::setTestHook([](const QByteArray& folder, const char* name) {
-            const QByteArray path = folder + name;
+            const QByteArray path = QByteArray(folder + name);
             if (qstrcmp(name, "vanishes.mp3") == 0) ::unlink(path.constData());
             if (qstrcmp(name, "grows.mp3") == 0) QVERIFY(::truncate(path.constData(), 300 * 1024) == 0);
             if (qstrcmp(name, "shrinks.mp3") == 0) QVERIFY(::truncate(path.constData(), 10) == 0);
@@ -187,7 +197,7 @@ private slots:
         FolderListing::setTestHook({});
         tree.file(QStringLiteral("vanishes.mp3"), "v");
         FolderListing::setTestHook([](const QByteArray& folder, const char* name) {
-            if (qstrcmp(name, "vanishes.mp3") == 0) ::unlink((folder + name).constData());
+            if (qstrcmp(name, "vanishes.mp3") == 0) ::unlink(QByteArray(folder + name).constData());
         });
         h->lwFiles->clear();
         h->cbHideUnknown->setChecked(false);
@@ -303,7 +313,8 @@ private slots:
         QVERIFY(child.waitForFinished(120000));
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains("PASS   : HostileFoldersTest::unreadableEntriesUnprivileged()"), output.constData());
+        QVERIFY2(output.contains("PASS   : HostileFoldersTest::unreadableEntriesUnprivileged()"),
+                 output.constData());
         ::chmod(QFile::encodeName(root + "closed").constData(), 0755);
         ::chmod(QFile::encodeName(root + "listonly").constData(), 0755);
     }
