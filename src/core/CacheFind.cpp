@@ -6,6 +6,7 @@
 #include "desktop/KeyCommands.h"
 #include "desktop/SelectFolderDialog.h"
 #include "fileops/FileOperations.h"
+#include "player/PreviewPlayer.h"
 #include "rename/RenamePage.h"
 #include "search/ResultList.h"
 #include "search/SearchPage.h"
@@ -23,6 +24,7 @@
 TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("CacheFindForm"));
     setupUi(this);
+    playback_ = std::make_unique<PreviewPlayer>(*this);
     sfd = new TSelectFolderDialog(this);
     search_ = std::make_unique<SearchPage>(*this, scanPump_);
     fileOps_ = std::make_unique<FileOperations>(*this);
@@ -78,6 +80,15 @@ void TCacheFindForm::FormCreate() {
 void TCacheFindForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayoutResultList();
+}
+
+void TCacheFindForm::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    FormClose();
+}
+
+void TCacheFindForm::FormClose() {
+    playback_->FormClose();
 }
 
 void TCacheFindForm::LayoutResultList() {

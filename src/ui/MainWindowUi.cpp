@@ -1,5 +1,6 @@
 #include "MainWindowUi.h"
 #include "Placement.h"
+#include "player/ThinTrackBar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -88,7 +89,7 @@ QLineEdit* lineEdit(QWidget* page, const QString& name, int x, int y, int w, con
 
 QSlider* slider(QWidget* page, const QString& name, int x, int y, int w, int max, int position,
                 const QString& hint) {
-    auto* s = placed(new QSlider(Qt::Horizontal, page), name, x, y, w, 25, hint);
+    auto* s = placed(new TThinTrackBar(page), name, x, y, w, 25, hint);
     s->setRange(0, max);
     s->setValue(position);
     s->setTickPosition(QSlider::NoTicks);
