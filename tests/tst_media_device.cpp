@@ -222,8 +222,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(h->tbPos->maximum(), int(kMp3Ms / 1000), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(h->PlayerLengthText, FormatPlayTime(kMp3Ms), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(h->lTime->text().section('/', 1), FormatPlayTime(kMp3Ms), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(h->lTime->text().startsWith("0:01/") || h->lTime->text().startsWith("0:02/"),
-                                 3000);
+        QTRY_VERIFY2_WITH_TIMEOUT(h->lTime->text().startsWith("0:01/") ||
+                                      h->lTime->text().startsWith("0:02/"),
+                                  qPrintable(h->lTime->text()), 3000);
         // At its end the track stops and rewinds; the copy is let go of and deleted.
         QTRY_VERIFY_WITH_TIMEOUT(!h->PlayerTimer->isActive(), 4000);
         QCOMPARE(h->lTime->text(), "0:00/" + FormatPlayTime(kMp3Ms));
