@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +97,27 @@ private slots:
         QVERIFY(r.showsPlay());
         QCOMPARE(r.h->lTime->text(), QString("0:00/0:00"));
         QCOMPARE(r.h->tbPos->maximum(), 10);
+    }
+
+    // The glyphs are read from the style only when first drawn; they are the style's own.
+    void thePlayerButtonsShowTheStylesGlyphs_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("glyph");
+        QTest::newRow("play") << "bPlay" << int(QStyle::SP_MediaPlay);
+        QTest::newRow("pause") << "bPause" << int(QStyle::SP_MediaPause);
+        QTest::newRow("stop") << "bStop" << int(QStyle::SP_MediaStop);
+    }
+    void thePlayerButtonsShowTheStylesGlyphs() {
+        QFETCH(QString, button);
+        QFETCH(int, glyph);
+        Rig r;
+        auto* b = r.h->findChild<QToolButton*>(button);
+        QVERIFY(b);
+        const QIcon expected = b->style()->standardIcon(QStyle::StandardPixmap(glyph), nullptr, b);
+        QVERIFY(!b->icon().isNull());
+        QCOMPARE(b->icon().pixmap(16).toImage(), expected.pixmap(16).toImage());
+        QCOMPARE(b->icon().pixmap(24).toImage(), expected.pixmap(24).toImage());
+        QVERIFY(b->icon().pixmap(16).toImage() != r.h->bSearch->icon().pixmap(16).toImage());
     }
 
     void playsTheCurrentRowAndStopsAtItsEnd() {
