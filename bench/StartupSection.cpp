@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -73,43 +74,43 @@ bool RunStartupSection(const BenchOptions& options) {
     QTemporaryDir workDir;
     if (!Check(workDir.isValid(), QStringLiteral("startup: no temporary folder"))) return false;
     // Start-up times vary from run to run more than the other figures; a few more runs find the best.
+    // The kinds take turns, so that a busy moment of the machine does not fall on one kind only.
     const int repeats = std::max(options.repeats, 5);
-    FigureTable table(QStringLiteral("startup"));
+    QStringList kinds{QStringLiteral("bare"), QStringLiteral("window")};
+    if (options.wants(QStringLiteral("startup.main_window_with_media")))
+        kinds << QStringLiteral("window_with_media");
+    std::vector<std::vector<double>> runs(size_t(kinds.size()));
     bool ok = true;
-    auto measure = [&](const QString& kind) {
-        std::vector<double> runs = MeasureRuns(repeats, [&] { return StartChild(kind, workDir.path()); });
-        for (double ms : runs)
-            ok = Check(ms >= 0, QStringLiteral("startup.%1: the child never showed its window").arg(kind)) &&
+    for (int i = 0; i < repeats; ++i) {
+        for (qsizetype k = 0; k < kinds.size(); ++k) {
+            const double ms = StartChild(kinds[k], workDir.path());
+            ok = Check(ms >= 0,
+                       QStringLiteral("startup.%1: the child never showed its window").arg(kinds[k])) &&
                  ok;
-        return runs;
-    };
-    const std::vector<double> bare = measure(QStringLiteral("bare"));
-    const Figure bareFigure{QStringLiteral("startup.bare_main_window"), 1, QStringLiteral("starts"), bare,
-                            QStringLiteral("reference")};
-    table.add(bareFigure);
-    Figure window{QStringLiteral("startup.main_window"),
-                  1,
-                  QStringLiteral("starts"),
-                  measure(QStringLiteral("window")),
-                  {}};
-    const double ratio = bareFigure.bestMs() > 0 ? window.bestMs() / bareFigure.bestMs() : 0.0;
-    window.note = QStringLiteral("ratio ") + RatioText(window.bestMs(), bareFigure.bestMs()) +
+            runs[size_t(k)].push_back(ms);
+        }
+    }
+    FigureTable table(QStringLiteral("startup"));
+    const Figure bare{QStringLiteral("startup.bare_main_window"), 1, QStringLiteral("starts"), runs[0],
+                      QStringLiteral("reference")};
+    table.add(bare);
+    Figure window{QStringLiteral("startup.main_window"), 1, QStringLiteral("starts"), runs[1], {}};
+    const double ratio = bare.bestMs() > 0 ? window.bestMs() / bare.bestMs() : 0.0;
+    window.note = QStringLiteral("ratio ") + RatioText(window.bestMs(), bare.bestMs()) +
                   QStringLiteral(" bare (aim: at most 1.5x)");
     table.add(window);
-    if (options.wants(QStringLiteral("startup.main_window_with_media"))) {
-        Figure media{QStringLiteral("startup.main_window_with_media"),
-                     1,
-                     QStringLiteral("starts"),
-                     measure(QStringLiteral("window_with_media")),
-                     {}};
-        media.note = QStringLiteral("ratio ") + RatioText(media.bestMs(), bareFigure.bestMs()) +
+    if (kinds.size() > 2) {
+        Figure media{
+            QStringLiteral("startup.main_window_with_media"), 1, QStringLiteral("starts"), runs[2], {}};
+        media.note = QStringLiteral("ratio ") + RatioText(media.bestMs(), bare.bestMs()) +
                      QStringLiteral(" bare (not what the program does)");
         table.add(media);
     }
     table.print();
-    PrintLine(QStringLiteral("startup.cases  process start to the window shown and the event loop idle, each "
-                             "start in a fresh process; the media framework is made on the first play, the "
-                             "last line shows what it would add to the start"));
+    PrintLine(
+        QStringLiteral("startup.cases  process start to the window shown and the event loop idle, each "
+                       "start in a fresh process, the kinds in turn; the media framework is made on the "
+                       "first play, the last line shows what it would add to the start"));
     ok = Check(ratio <= 1.5, QStringLiteral("startup: the window takes %1 times a bare QMainWindow (aim 1.5)")
                                  .arg(ratio, 0, 'f', 2)) &&
          ok;
