@@ -8,6 +8,7 @@
 #include "desktop/KeyCommands.h"
 #include "desktop/SelectFolderDialog.h"
 #include "fileops/FileOperations.h"
+#include "player/PreviewPlayer.h"
 #include "rename/RenamePage.h"
 #include "search/ResultList.h"
 #include "search/SearchPage.h"
@@ -25,6 +26,7 @@
 TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("CacheFindForm"));
     setupUi(this);
+    playback_ = std::make_unique<PreviewPlayer>(*this);
     sfd = new TSelectFolderDialog(this);
     search_ = std::make_unique<SearchPage>(*this, scanPump_);
     fileOps_ = std::make_unique<FileOperations>(*this);
@@ -87,6 +89,15 @@ void TCacheFindForm::FormCreate() {
 void TCacheFindForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayoutResultList();
+}
+
+void TCacheFindForm::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    FormClose();
+}
+
+void TCacheFindForm::FormClose() {
+    playback_->FormClose();
 }
 
 void TCacheFindForm::LayoutResultList() {

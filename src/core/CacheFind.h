@@ -33,6 +33,8 @@ public:
     void RestoreActivePage();
     // Program start: the about window is shown over the main window on a first start.
     void ShowAboutOnFirstStart();
+    // The window closes: playback stops.
+    void FormClose();
 
     // Search page operations, also pressed by other subsystems.
     void bSearchClick();
@@ -48,6 +50,7 @@ public:
     void SeekToSlider() { playback_->SeekToSlider(); }
     void ApplyVolume() { playback_->ApplyVolume(); }
     void lwFilesDblClick() { playback_->lwFilesDblClick(); }
+    void ReleasePlayerFile(const QString& path) { playback_->ReleaseFile(path); }
     void setPlayback(std::unique_ptr<PlaybackControl> playback) { playback_ = std::move(playback); }
 
     SearchPage& search() { return *search_; }
@@ -62,10 +65,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     EventPump scanPump_;
-    std::unique_ptr<PlaybackControl> playback_ = std::make_unique<SilentPlayback>();
+    std::unique_ptr<PlaybackControl> playback_;
     std::unique_ptr<SearchPage> search_;
     std::unique_ptr<FileOperations> fileOps_;
     std::unique_ptr<ResultList> resultList_;
