@@ -25,9 +25,17 @@ exact=(-fflags +bitexact -flags:v +bitexact -flags:a +bitexact)
 # MP3 with an ID3v2 tag (artist and title) and no ID3v1 tag.
 ff -f lavfi -i "$(tone 440)" "${exact[@]}" -c:a libmp3lame -b:a 32k -id3v2_version 3 -write_id3v1 0 \
     -metadata artist="Test Tones" -metadata title="Sine 440" "$media/tagged-v2.mp3"
-# MP3 with only an ID3v1 tag: it starts directly with a frame header.
-ff -f lavfi -i "$(tone 660)" "${exact[@]}" -c:a libmp3lame -b:a 32k -id3v2_version 0 -write_id3v1 1 \
-    -metadata artist="Test Tones" -metadata title="Sine 660" "$media/tagged-v1.mp3"
+# MP3 with only an ID3v1 tag: it starts directly with a frame header. The 128-byte tag is appended
+# here ("TAG", title, artist, album, year, comment, genre), as this ffmpeg leaves it out.
+ff -f lavfi -i "$(tone 660)" "${exact[@]}" -c:a libmp3lame -b:a 32k -id3v2_version 0 "$media/tagged-v1.mp3"
+python3 - "$media/tagged-v1.mp3" <<'PY'
+import sys
+field = lambda text, width: text.encode("ascii").ljust(width, b"\0")
+tag = b"TAG" + field("Sine 660", 30) + field("Test Tones", 30) + field("", 30) + field("2026", 4) \
+    + field("", 30) + bytes([255])
+with open(sys.argv[1], "ab") as f:
+    f.write(tag)
+PY
 # MPEG-2 Layer III (22,050 Hz) without any tag.
 ff -f lavfi -i "$(tone 330 22050)" "${exact[@]}" -c:a libmp3lame -b:a 24k -id3v2_version 0 \
     -write_xing 0 "$media/low-rate.mp3"
