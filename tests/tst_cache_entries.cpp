@@ -1,4 +1,5 @@
 #include "FormHarness.h"
+#include "RecordingLauncher.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
 #include "base/ByteSource.h"
@@ -7,6 +8,8 @@
 #include "base/FileHead.h"
 #include "base/ProposedName.h"
 #include "core/MessageBox.h"
+#include "fileops/FileActions.h"
+#include "fileops/FileOperations.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,6 +192,39 @@ private slots:
         QVERIFY(copy.right(128).contains("Sine 440"));
 
         QCOMPARE(Fingerprint(Data(browser)), before);
+    }
+
+    // Opening an entry, by association or with a chosen application, opens a preview copy of its body.
+    void openingAnEntryOpensItsBody() {
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        auto records = std::make_shared<QList<LaunchRecord>>();
+        h->fileOps().actions().setLauncher(std::make_unique<RecordingLauncher>(records));
+        h.setPath(Data("firefox"));
+        h->cbAutoAnalyze->setChecked(true);
+        h->cbHideUnknown->setChecked(true);
+        h->cbSubDirs->setChecked(true);
+        h.search();
+        const QString entry = EntryFor("firefox", "movie.webm");
+        const int row = h.captions().indexOf(QFileInfo(entry).fileName());
+        QVERIFY(row >= 0);
+        h->lwFiles->topLevelItem(row)->setSelected(true);
+        const QString preview = h->AppDataDir + "TG_temp.webm";
+        const QByteArray original = ReadAll(Data("originals/movie.webm"));
+
+        h->bOpen->click();
+        QCOMPARE(*records, (QList<LaunchRecord>{{LaunchRecord::Open, {}, QFile::encodeName(preview)}}));
+        QCOMPARE(ReadAll(preview), original);
+        QFile::remove(preview);
+
+        h->cbPrograms->setEditText("/usr/bin/player");
+        h->bOpen->click();
+        QCOMPARE(records->size(), 2);
+        QCOMPARE(records->at(1),
+                 (LaunchRecord{LaunchRecord::Start, "/usr/bin/player", QFile::encodeName(preview)}));
+        QCOMPARE(ReadAll(preview), original);
+        QFile::remove(preview);
+        QVERIFY(MessageBox::shown().isEmpty());
     }
 
     // An entry with its usual name ("<hash>_0") and no address keeps that name's base.
