@@ -342,8 +342,9 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
-    // Inputs the fuzz target once found troublesome: parsed from memory and from a file alike, and a
-    // body, if any, inside the input.
+    // Inputs the fuzz target reached (tests/data/cache/fuzz): the smallest entries of each layout
+    // ("entry-chromium-...", "entry-firefox-...") and near misses ("no-entry-..."). Parsed from memory and
+    // from a file alike, and a body, if any, inside the input.
     void fuzzFindings_data() {
         QTest::addColumn<QString>("path");
         QDirIterator it(Data("fuzz"), QDir::Files);
@@ -351,14 +352,17 @@ private slots:
             const QString path = it.next();
             QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
         }
-        if (QDir(Data("fuzz")).isEmpty()) QTest::newRow("none yet") << QString();
     }
     void fuzzFindings() {
         QFETCH(QString, path);
-        if (path.isEmpty()) QSKIP("no findings kept");
+        const QString name = QFileInfo(path).fileName();
         const QByteArray bytes = ReadAll(path);
         MemorySource memory(bytes);
         const CacheEntry fromMemory = ParseCacheEntry(memory);
+        const CacheEntry::Kind expected = name.startsWith("entry-chromium") ? CacheEntry::Kind::ChromiumSimple
+                                          : name.startsWith("entry-firefox") ? CacheEntry::Kind::FirefoxCache2
+                                                                             : CacheEntry::Kind::None;
+        QCOMPARE(fromMemory.kind, expected);
         const ContentReader fromFile(path);
         QCOMPARE(fromFile.entry().kind, fromMemory.kind);
         QCOMPARE(fromFile.entry().bodyOffset, fromMemory.bodyOffset);
@@ -366,7 +370,10 @@ private slots:
         QCOMPARE(fromFile.entry().address, fromMemory.address);
         QVERIFY(fromMemory.bodyOffset >= 0 && fromMemory.bodySize >= 0);
         QVERIFY(fromMemory.bodyOffset + fromMemory.bodySize <= bytes.size());
-        RecogniseType(bytes.left(kModernHeadSize));
+        QCOMPARE(ReadContentHead(path, kModernHeadSize).head,
+                 bytes.mid(fromMemory.bodyOffset,
+                           std::min<qint64>(fromMemory.isEntry() ? fromMemory.bodySize : bytes.size(),
+                                            kModernHeadSize)));
     }
 };
 

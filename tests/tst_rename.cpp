@@ -30,6 +30,9 @@ public:
         calls << "play";
         playing = true;
     }
+    void SeekToSlider() override {}
+    void ApplyVolume() override {}
+    void lwFilesDblClick() override {}
 };
 
 void Fill(TCacheFindForm& form, const QList<QPair<QString, QString>>& rows) {

@@ -140,12 +140,13 @@ void FileActions::bOpenClick() {
 
     const QString program = f_.cbPrograms->currentText();
     if (SelectedPosition(f_.cbPrograms) != 0 && program != f_.cbPrograms->itemText(0)) {
-        const QString copy = PreviewCopyName(f_.AppDataDir, type);
         if (!entry) {
             launcher_->startApplication(FileNameCodec::encode(program), FileNameCodec::encode(path));
-        } else if (ShellCopyFile(&f_, path, copy, false)) {
-            launcher_->startApplication(FileNameCodec::encode(program), FileNameCodec::encode(copy));
+            return;
         }
+        const QString copy = PreviewCopyName(f_.AppDataDir, type);
+        if (ShellCopyFile(&f_, path, copy, false))
+            launcher_->startApplication(FileNameCodec::encode(program), FileNameCodec::encode(copy));
         return;
     }
     // The extension is the file's own: a dot in a folder name (a browser profile) does not count.
