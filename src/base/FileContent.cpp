@@ -16,17 +16,6 @@ QString Reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool ReadExactly(int fd, qint64 offset, qint64 count, char* out) {
-    qint64 got = 0;
-    while (got < count) {
-        const ssize_t n = ::pread(fd, out + got, size_t(count - got), off_t(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += n;
-    }
-    return true;
-}
-
 // What is not a regular file (a pipe, a device, a folder) is read from its start as it comes, as ever.
 QByteArray ReadStream(int fd, const QString& path, int count) {
     QByteArray head(count, Qt::Uninitialized);
@@ -106,15 +95,17 @@ ContentReader::ContentReader(const QString& path) {
     }
     fd_ = fd;
     fileSize_ = qint64(st.st_size);
-    entry_ = CacheEntryOf(fd_, fileSize_);
+    source_ = std::make_unique<FileSource>(fd_, fileSize_);
+    entry_ = ParseCacheEntry(*source_);
 }
 
 ContentReader::~ContentReader() {
+    source_.reset();
     if (fd_ >= 0) ::close(fd_);
 }
 
 bool ContentReader::readAt(qint64 offset, qint64 count, char* out) const {
     if (fd_ < 0 || offset < 0 || count < 0 || offset > size() || count > size() - offset) return false;
     const qint64 start = entry_.isEntry() ? entry_.bodyOffset : 0;
-    return ReadExactly(fd_, start + offset, count, out);
+    return source_->readAt(start + offset, count, out);
 }

@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class FileSource;
+
 // A found file's content: the file itself, or for a browser's cache entry the body inside it. The type
 // analysis, the tag reading and the copies read the content through here; the size and the date of a
 // row stay the file's own. Files are opened read-only and non-blocking and are never locked.
@@ -40,4 +44,6 @@ private:
     int fd_ = -1;
     qint64 fileSize_ = 0;
     CacheEntry entry_;
+    // The blocks the parser read serve the tag reads at both ends of small files.
+    std::unique_ptr<FileSource> source_;
 };

@@ -74,8 +74,11 @@ bool Id3v1Tag::load(const QString& path) {
     // The tag is the last 128 bytes of the content: the file, or the body of a browser's cache entry.
     // Only regular files are opened, and without blocking, so a pipe or device among cached files
     // cannot stall the program.
+    return load(ContentReader(path));
+}
+
+bool Id3v1Tag::load(const ContentReader& content) {
     constexpr int kTagSize = 128;
-    const ContentReader content(path);
     char block[kTagSize];
     const bool read = content.isOpen() && content.size() >= kTagSize &&
                       content.readAt(content.size() - kTagSize, kTagSize, block);

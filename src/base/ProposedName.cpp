@@ -34,13 +34,17 @@ constexpr qint64 kId3v2Limit = qint64(16) << 20;
 
 QString TagDerivedName(Id3v1Tag& tag, const QString& path) {
     tag.clear();
-    tag.load(path);
-    if (tag.artist().isEmpty() && tag.title().isEmpty()) return Id3v2DerivedName(path);
+    const ContentReader content(path);
+    tag.load(content);
+    if (tag.artist().isEmpty() && tag.title().isEmpty()) return Id3v2DerivedName(content);
     return ArtistTitleName(tag.artist(), tag.title());
 }
 
 QString Id3v2DerivedName(const QString& path) {
-    const ContentReader content(path);
+    return Id3v2DerivedName(ContentReader(path));
+}
+
+QString Id3v2DerivedName(const ContentReader& content) {
     char header[10];
     if (!content.isOpen() || !content.readAt(0, 10, header) || std::memcmp(header, "ID3", 3) != 0) return {};
     // The size is a 28-bit number in four bytes of seven bits each; a footer adds 10 bytes.

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class ContentReader;
 class Id3v1Tag;
 
 // The names the program proposes for a found file, from its tags and from the web address it was
@@ -15,6 +16,7 @@ QString TagDerivedName(Id3v1Tag& tag, const QString& path);
 // Artist and title of the ID3v2 tag at the start of the content at path, in the form above; empty when
 // there is no such tag or it holds neither.
 QString Id3v2DerivedName(const QString& path);
+QString Id3v2DerivedName(const ContentReader& content);
 
 // The file name in a web address: its last path segment, percent-decoded, without query or fragment.
 // Empty when the address has no host or no such segment.
