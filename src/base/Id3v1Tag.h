@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ContentReader;
+
 // The one ID3v1 tag object of the program: filled from a file, edited, written back to a file.
 // Texts are kept in the Windows-1251 code page inside the file. A file that cannot be opened or holds
 // no tag leaves the object as it was (callers clear it first), and no failure ever throws.
@@ -13,6 +15,8 @@ public:
     void clear();
     // Copies the file's ID3v1 tag into the object; false when the file has none or cannot be read.
     bool load(const QString& path);
+    // The same from content already open (the file, or a cache entry's body).
+    bool load(const ContentReader& content);
     // Writes the object as the file's ID3v1 tag, keeping its other tags and its audio.
     bool save(const QString& path) const;
 

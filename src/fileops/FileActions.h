@@ -10,8 +10,9 @@ class TCacheFindForm;
 class TOpenDialog;
 
 // Deleting the selected files for good, opening the current file with a chosen or the associated
-// application (through the preview copy for a file without extension whose type was recognised), the
-// application list, and showing folders in the file manager.
+// application (through the preview copy for a file without extension whose type was recognised, and for
+// a browser's cache entry, whose preview copy holds just its body), the application list, and showing
+// folders in the file manager.
 class FileActions final : public QObject {
 public:
     FileActions(TCacheFindForm& form, CopyPage& copy);
