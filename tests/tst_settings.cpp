@@ -223,7 +223,7 @@ private slots:
             QCOMPARE(form->eSize->text(), QStringLiteral("100"));
             QCOMPARE(QDateTime(form->dtpDate->date(), form->dtpTime->time()),
                      QDateTime(QDate(1983, 6, 19), QTime(23, 59, 59)));
-            QVERIFY(form->optDblClick->isChecked() && form->optDblClickRunApp->isChecked());
+            QVERIFY(form->optDblClick->isChecked() && form->optDblClickRunApp->isChecked() && form->optDblClickRunApp->isEnabled());
             QVERIFY(!form->optAutoStop->isChecked() && !form->optAutoContinue->isEnabled());
             QVERIFY(form->optBreakCopy->isChecked() && form->optCopyMsg->isChecked() &&
                     form->optWriteID3->isChecked());
