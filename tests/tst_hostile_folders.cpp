@@ -17,10 +17,12 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -273,6 +275,44 @@ private slots:
         h->bCopy->click();
         QCOMPARE(BoxTexts(), QStringList{});
         QCOMPARE(ReadAll(destination.root() + "big.mp3"), content);
+    }
+
+    // A file that another program appends to while it is copied: the copy ends, holds at least what
+    // the file had when the copy began and nothing but the file's own bytes, and no box shows.
+    void fileGrowingWhileCopied() {
+        TestTree tree;
+        TestTree destination;
+        QByteArray start(8 << 20, '\0');
+        for (qsizetype i = 0; i < start.size(); ++i)
+            start[i] = char(i * 7 + i / 4096);
+        const QString source = tree.file(QStringLiteral("growing.mp3"), start);
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        Search(h, tree.root(), QStringLiteral("mp3"));
+        QCOMPARE(Rows(h), QStringList{"growing.mp3"});
+        h->lwFiles->topLevelItem(0)->setSelected(true);
+        h->cbFolders->setEditText(destination.root());
+
+        std::atomic<bool> copying{true};
+        std::thread writer([&] {
+            const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_APPEND);
+            const QByteArray chunk(64 * 1024, 'g');
+            // A bounded amount, so that the test ends even if the copy kept following the growth.
+            for (int i = 0; i < 512 && copying; ++i)
+                if (::write(fd, chunk.constData(), size_t(chunk.size())) < 0) break;
+            ::close(fd);
+        });
+        h->bCopy->click();
+        copying = false;
+        writer.join();
+
+        QCOMPARE(BoxTexts(), QStringList{});
+        const QByteArray copy = ReadAll(destination.root() + "growing.mp3");
+        const QByteArray now = ReadAll(source);
+        QVERIFY(copy.size() >= start.size());
+        QVERIFY(copy.size() <= now.size());
+        QVERIFY(now.startsWith(copy));
+        QVERIFY(copy.startsWith(start));
     }
 
     // Unreadable folders and files, seen by a user who may not read them: the test runs itself again

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -213,6 +214,10 @@ private slots:
         tree.file("f_000123", Mp3Frames(kMp3Frames));
         h->lwFiles->addTopLevelItem(ResultRow::Make("f_000123", {{}, {}, {}, "1 kb", "MP3"}));
         h->lwFiles->topLevelItem(0)->setSelected(true);
+        QStringList shown;
+        QObject::connect(
+            h->PlayerTimer, &QTimer::timeout, h->lTime, [&] { shown << h->lTime->text(); },
+            Qt::QueuedConnection);
         h->bPlay->click();
         QVERIFY(MessageBox::shown().isEmpty());
         QVERIFY(h->IsPlaying());
@@ -222,11 +227,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(h->tbPos->maximum(), int(kMp3Ms / 1000), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(h->PlayerLengthText, FormatPlayTime(kMp3Ms), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(h->lTime->text().section('/', 1), FormatPlayTime(kMp3Ms), 3000);
-        QTRY_VERIFY2_WITH_TIMEOUT(h->lTime->text().startsWith("0:01/") ||
-                                      h->lTime->text().startsWith("0:02/"),
-                                  qPrintable(h->lTime->text()), 3000);
-        // At its end the track stops and rewinds; the copy is let go of and deleted.
-        QTRY_VERIFY_WITH_TIMEOUT(!h->PlayerTimer->isActive(), 4000);
+        // At its end the track stops and rewinds; the copy is let go of and deleted. On the way the time
+        // text advanced (noted at every tick, so that a busy machine's late ticks do not matter).
+        QTRY_VERIFY_WITH_TIMEOUT(!h->PlayerTimer->isActive(), 15000);
+        QVERIFY2(shown.filter(QRegularExpression("^0:0[12]/")).size() > 0, qPrintable(shown.join(' ')));
         QCOMPARE(h->lTime->text(), "0:00/" + FormatPlayTime(kMp3Ms));
         QVERIFY(!h->bPlay->isHidden());
         QVERIFY(!QFileInfo::exists(copy));
