@@ -5,6 +5,8 @@
 #include "desktop/HelpForm.h"
 #include "desktop/KeyCommands.h"
 #include "desktop/SelectFolderDialog.h"
+#include "desktop/TrayIcon.h"
+#include "desktop/WindowHiding.h"
 #include "fileops/FileOperations.h"
 #include "rename/RenamePage.h"
 #include "search/ResultList.h"
@@ -12,6 +14,7 @@
 #include "search/TypeAnalysis.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +33,8 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     rename_ = std::make_unique<RenamePage>(*this);
     analysis_ = std::make_unique<TypeAnalysis>(*this, scanPump_);
     keyCommands_ = std::make_unique<KeyCommands>(*this);
+    windowHiding_ = std::make_unique<WindowHiding>(*this);
+    TGTrayIcon = windowHiding_->trayIcon();
     search_->analyseRow = [this](int row, ReadFailures& failures) {
         analysis_->AnalyseRowType(row, failures);
     };
@@ -41,7 +46,7 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     connect(bHelp, &QAbstractButton::clicked, this, [this] { ShowAboutWindow(); });
     connect(bStandartPaths, &QAbstractButton::clicked, this, [this] { bStandartPathsClick(this, cbPath); });
     FormCreate();
-    HelpForm = new THelpForm(this);
+    HelpForm = new THelpForm(this, StartDir);
 }
 
 TCacheFindForm::~TCacheFindForm() {
@@ -59,6 +64,7 @@ void TCacheFindForm::FormCreate() {
     ConfigFileName = MakeConfigFileName();
     SeekPending = false;
     SetSearchRunning(false);
+    ShowFromTray();
     LayoutResultList();
     SearchRoot.clear();
     RenameRow = -1;
@@ -68,6 +74,7 @@ void TCacheFindForm::FormCreate() {
     QApplication::setApplicationName(QStringLiteral("Trovegleaner"));
     setWindowTitle(QStringLiteral("Trovegleaner v1.34c"));
     PageCon->setCurrentWidget(tsSearch);
+    TGTrayIcon->setToolTip(windowTitle());
     fileOps_->RebuildCopyToMenu();
     SortColumn = -1;
     SortAscending = true;
@@ -78,6 +85,26 @@ void TCacheFindForm::FormCreate() {
 void TCacheFindForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayoutResultList();
+}
+
+void TCacheFindForm::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    // Also from the tray: a hidden window's close would not end the program by itself.
+    QCoreApplication::quit();
+}
+
+void TCacheFindForm::HideToTray() {
+    windowHiding_->HideToTray();
+}
+void TCacheFindForm::ShowFromTray() {
+    windowHiding_->ShowFromTray();
+}
+bool TCacheFindForm::FormCloseQuery() {
+    return windowHiding_->FormCloseQuery();
 }
 
 void TCacheFindForm::LayoutResultList() {
@@ -91,6 +118,7 @@ void TCacheFindForm::LayoutResultList() {
 void TCacheFindForm::ShowAboutWindow() {
     HelpForm->show();
     HelpForm->raise();
+    HelpForm->activateWindow();
     setEnabled(false);
     HelpForm->setEnabled(true);
 }

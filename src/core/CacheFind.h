@@ -15,6 +15,8 @@ class FileOperations;
 class SearchPage;
 class TypeAnalysis;
 class THelpForm;
+class TTrayIcon;
+class WindowHiding;
 class TSelectFolderDialog;
 
 // The main window: builds every control of the design, owns the shared state and connects each
@@ -31,6 +33,10 @@ public:
     void RestoreActivePage();
     // Program start: the about window is shown over the main window on a first start.
     void ShowAboutOnFirstStart();
+    // The tray: hiding the window there and bringing it back; closing may hide it instead.
+    void HideToTray();
+    void ShowFromTray();
+    bool FormCloseQuery();
 
     // Search page operations, also pressed by other subsystems.
     void bSearchClick();
@@ -56,9 +62,11 @@ public:
     EventPump& scanPump() { return scanPump_; }
     THelpForm* HelpForm = nullptr;
     TSelectFolderDialog* sfd = nullptr;
+    TTrayIcon* TGTrayIcon = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     EventPump scanPump_;
@@ -69,4 +77,5 @@ private:
     std::unique_ptr<RenamePage> rename_;
     std::unique_ptr<TypeAnalysis> analysis_;
     std::unique_ptr<KeyCommands> keyCommands_;
+    std::unique_ptr<WindowHiding> windowHiding_;
 };
