@@ -35,7 +35,9 @@ bool WindowHiding::eventFilter(QObject* watched, QEvent* event) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         const bool wasMinimised = change->oldState() & Qt::WindowMinimized;
         if (f_.isMinimized() && !wasMinimised) {
-            AppEventsMinimize();
+            // After the minimise has finished: showMinimized() shows the window again once the state
+            // has changed, which would undo a hiding done here.
+            QMetaObject::invokeMethod(this, [this] { AppEventsMinimize(); }, Qt::QueuedConnection);
         } else if (!f_.isMinimized() && wasMinimised && f_.isVisible() && !TGTrayIcon_->ShowApp()) {
             // Without a tray the window waits minimised on the task bar; restoring it there is the way
             // back that a click on the icon would be.
