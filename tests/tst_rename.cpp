@@ -30,6 +30,9 @@ public:
         calls << "play";
         playing = true;
     }
+    void SeekToSlider() override { calls << "seek"; }
+    void ApplyVolume() override { calls << "volume"; }
+    void lwFilesDblClick() override { calls << "double-click"; }
 };
 
 void Fill(TCacheFindForm& form, const QList<QPair<QString, QString>>& rows) {
