@@ -14,3 +14,11 @@ function(trovegleaner_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Moscow"
         TIMEOUT 300)
 endfunction()
+
+# AddressSanitizer and UndefinedBehaviorSanitizer for every target: any report ends the process with an error.
+option(TROVEGLEANER_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(TROVEGLEANER_SANITIZE)
+    set(trovegleaner_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_options(trovegleaner_common_config INTERFACE ${trovegleaner_sanitize_flags})
+    target_link_options(trovegleaner_common_config INTERFACE ${trovegleaner_sanitize_flags})
+endif()

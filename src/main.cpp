@@ -1,13 +1,21 @@
+#include "app/CommandLine.h"
+#include "app/ProgramIdentity.h"
+#include "app/StartWindow.h"
 #include "core/CacheFind.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Trovegleaner"));
+    // Read before any window system is touched, so --help and --version work without a display.
+    const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
+    if (commandLine.action != CommandLine::Action::OpenWindow) return PrintAndExit(commandLine);
+    int qtArgc = 1; // the command line is the program's own: Qt gets only the program's name
+    QApplication app(qtArgc, argv);
+    SetProgramIdentity();
     // The main window's close ends the program (also from the tray); closing another window never does.
     QApplication::setQuitOnLastWindowClosed(false);
     TCacheFindForm form;
+    ApplyCommandLine(form, commandLine);
     form.show();
     form.ShowAboutOnFirstStart();
     return QApplication::exec();

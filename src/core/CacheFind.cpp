@@ -1,6 +1,8 @@
 #include "core/CacheFind.h"
 
+#include "base/ProgramTitle.h"
 #include "config/AppPaths.h"
+#include "config/Settings.h"
 #include "config/StandardCachePaths.h"
 #include "desktop/HelpForm.h"
 #include "desktop/KeyCommands.h"
@@ -35,6 +37,7 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     keyCommands_ = std::make_unique<KeyCommands>(*this);
     windowHiding_ = std::make_unique<WindowHiding>(*this);
     TGTrayIcon = windowHiding_->trayIcon();
+    settings_ = std::make_unique<SettingsStore>(*this);
     search_->analyseRow = [this](int row, ReadFailures& failures) {
         analysis_->AnalyseRowType(row, failures);
     };
@@ -53,6 +56,11 @@ TCacheFindForm::~TCacheFindForm() {
     // Stop a running scan's levels from touching the window while it goes away.
     Searching = false;
     delete HelpForm;
+    FormDestroy();
+}
+
+void TCacheFindForm::FormDestroy() {
+    settings_->SaveSettings();
 }
 
 void TCacheFindForm::FormCreate() {
@@ -72,9 +80,10 @@ void TCacheFindForm::FormCreate() {
     PlayerLengthText = QStringLiteral("0:00");
     WasPlayingOnSwitch = false;
     QApplication::setApplicationName(QStringLiteral("Trovegleaner"));
-    setWindowTitle(QStringLiteral("Trovegleaner v1.34c"));
+    setWindowTitle(ProgramTitle());
     PageCon->setCurrentWidget(tsSearch);
     TGTrayIcon->setToolTip(windowTitle());
+    settings_->LoadSettings();
     fileOps_->RebuildCopyToMenu();
     SortColumn = -1;
     SortAscending = true;

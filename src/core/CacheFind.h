@@ -10,6 +10,7 @@
 
 class KeyCommands;
 class RenamePage;
+class SettingsStore;
 class ResultList;
 class FileOperations;
 class SearchPage;
@@ -27,6 +28,7 @@ public:
     ~TCacheFindForm() override;
 
     void FormCreate();
+    void FormDestroy();
     void LayoutResultList();
     void ShowAboutWindow();
     void RememberActivePage();
@@ -59,6 +61,7 @@ public:
     ResultList& resultList() { return *resultList_; }
     RenamePage& rename() { return *rename_; }
     TypeAnalysis& analysis() { return *analysis_; }
+    SettingsStore& settings() { return *settings_; }
     EventPump& scanPump() { return scanPump_; }
     THelpForm* HelpForm = nullptr;
     TSelectFolderDialog* sfd = nullptr;
@@ -78,4 +81,5 @@ private:
     std::unique_ptr<TypeAnalysis> analysis_;
     std::unique_ptr<KeyCommands> keyCommands_;
     std::unique_ptr<WindowHiding> windowHiding_;
+    std::unique_ptr<SettingsStore> settings_;
 };

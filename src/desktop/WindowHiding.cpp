@@ -1,9 +1,9 @@
 #include "desktop/WindowHiding.h"
 
+#include "app/ProgramIdentity.h"
 #include "core/CacheFind.h"
 #include "desktop/HintSwitch.h"
 #include "desktop/TrayIcon.h"
-#include "ui/AboutWindowUi.h"
 
 #include <QAction>
 #include <QApplicationStateChangeEvent>
@@ -18,7 +18,7 @@ WindowHiding::WindowHiding(TCacheFindForm& form)
     : f_(form), TGTrayIcon_(new TTrayIcon(&form, &form)), hints_(new HintSwitch(this)) {
     // With the task-bar entry shown and no icon in the tray, which is where the start-up (ShowFromTray)
     // leaves the component anyway; putting the icon up here would only make it flicker.
-    TGTrayIcon_->setIcon(QIcon(AboutWindowUi::logoPicture(32)));
+    TGTrayIcon_->setIcon(ProgramIcon());
     TGTrayIcon_->setShowApp(true);
     TGTrayIcon_->setPopupMenu(f_.tgTrayIconPopup);
     connect(TGTrayIcon_, &TTrayIcon::OnClick, this, [this] { TGTrayIconClick(); });
@@ -37,7 +37,8 @@ bool WindowHiding::eventFilter(QObject* watched, QEvent* event) {
         if (f_.isMinimized() && !wasMinimised) {
             // After the minimise has finished: showMinimized() shows the window again once the state
             // has changed, which would undo a hiding done here.
-            QMetaObject::invokeMethod(this, [this] { AppEventsMinimize(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { AppEventsMinimize(); }, Qt::QueuedConnection);
         } else if (!f_.isMinimized() && wasMinimised && f_.isVisible() && !TGTrayIcon_->ShowApp()) {
             // Without a tray the window waits minimised on the task bar; restoring it there is the way
             // back that a click on the icon would be.

@@ -6,6 +6,11 @@
 #include <sys/stat.h>
 
 namespace {
+FolderListing::Hook& TestHook() {
+    static FolderListing::Hook hook;
+    return hook;
+}
+
 void Fill(const struct stat& st, EntryStat& out) {
     out.size = st.st_size;
     out.modifiedSecs = st.st_mtim.tv_sec;
@@ -17,8 +22,12 @@ void Fill(const struct stat& st, EntryStat& out) {
 }
 } // namespace
 
-FolderListing::FolderListing(const QByteArray& folderPath) {
+FolderListing::FolderListing(const QByteArray& folderPath) : folderPath_(folderPath) {
     dir_ = opendir(folderPath.constData());
+}
+
+void FolderListing::setTestHook(Hook hook) {
+    TestHook() = std::move(hook);
 }
 
 FolderListing::~FolderListing() {
@@ -33,6 +42,7 @@ bool FolderListing::next() {
         name_ = n;
         nameLength_ = qsizetype(std::strlen(n));
         type_ = entry->d_type;
+        if (TestHook()) TestHook()(folderPath_, n);
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <functional>
 
 struct __dirstream;
 
@@ -34,8 +35,14 @@ public:
     // False when the entry vanished or cannot be examined.
     bool stat(EntryStat& out) const;
 
+    // Tests only: runs after each entry is read from a listing and before the caller sees it, so that a test
+    // can change the folder between the listing and the stat as another program could.
+    using Hook = std::function<void(const QByteArray& folderPath, const char* name)>;
+    static void setTestHook(Hook hook);
+
 private:
     __dirstream* dir_ = nullptr;
+    QByteArray folderPath_;
     const char* name_ = nullptr;
     qsizetype nameLength_ = 0;
     unsigned char type_ = 0;

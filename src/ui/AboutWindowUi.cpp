@@ -88,10 +88,6 @@ QString AboutWindowUi::linkText() {
     return QStringLiteral("Trovegleaner");
 }
 
-QPixmap AboutWindowUi::logoPicture(int side) {
-    return drawLogo(side);
-}
-
 void AboutWindowUi::setupUi(QDialog* form) {
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("HelpForm"));
     QFont font = form->font();

@@ -8,7 +8,6 @@ class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPixmap;
 class QPushButton;
 class QString;
 class QTimer;
@@ -32,6 +31,4 @@ struct AboutWindowUi {
     static QString aboutText();
     // Caption of lLink in the normal look.
     static QString linkText();
-    // The program's logo, drawn at the given side length (also the tray icon).
-    static QPixmap logoPicture(int side);
 };

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,9 +13,28 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-FormHarness::FormHarness() : previousDir_(QDir::currentPath()) {
+const QByteArray kDesignedSettings = QByteArrayLiteral("[Values]\n"
+                                                       "cbPath.Text=\n"
+                                                       "cbSubDirs.Checked=0\n"
+                                                       "cbHideUnknown.Checked=0\n"
+                                                       "[Extensions]\n"
+                                                       "cbExt.Items.Count=1\n"
+                                                       "[Options]\n"
+                                                       "FirstStart=0\n"
+                                                       "optDblClick.Checked=0\n"
+                                                       "optDblClickRunApp.Checked=0\n"
+                                                       "optBreakCopy.Checked=0\n"
+                                                       "optCopyMsg.Checked=0\n"
+                                                       "optTrayAutoSearch.Checked=0\n"
+                                                       "optWriteID3.Checked=0\n");
+
+FormHarness::FormHarness(const QByteArray& settings) : previousDir_(QDir::currentPath()) {
     QStandardPaths::setTestModeEnabled(true);
     QDir::setCurrent(workDir_.path());
+    QFile file(settingsFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size())
+        qFatal("cannot write settings");
+    file.close();
     MessageBox::clearShown();
     form_ = std::make_unique<TCacheFindForm>();
 }
@@ -22,6 +42,10 @@ FormHarness::FormHarness() : previousDir_(QDir::currentPath()) {
 FormHarness::~FormHarness() {
     form_.reset();
     QDir::setCurrent(previousDir_);
+}
+
+QString FormHarness::settingsFile() const {
+    return workDir_.filePath(QStringLiteral("TG_config.ini"));
 }
 
 void FormHarness::setPath(const QString& path) {

@@ -13,10 +13,15 @@ QStringList HistoryOf(const QComboBox* box);
 // Answers the next n message boxes with OK.
 void Expect(int n);
 
-// The real main window, made in a temporary working folder with the user folders of Qt's test mode.
+// A settings file that starts the window as designed: every check box unchecked, no extension lists
+// beyond "*", an empty path box, and no first start.
+extern const QByteArray kDesignedSettings;
+
+// The real main window, made in a temporary working folder with the user folders of Qt's test mode. The
+// folder holds a settings file with the given text, which the window reads as it is made.
 class FormHarness final {
 public:
-    FormHarness();
+    explicit FormHarness(const QByteArray& settings = kDesignedSettings);
     ~FormHarness();
     TCacheFindForm& form() { return *form_; }
     TCacheFindForm* operator->() { return form_.get(); }
@@ -28,6 +33,11 @@ public:
     QStringList captions() const;
     QStringList column(int column) const;
     QString status() const;
+    // The working folder and the settings file in it.
+    QString workDir() const { return workDir_.path(); }
+    QString settingsFile() const;
+    // Destroys the window (which saves its settings); form() is gone afterwards.
+    void destroyForm() { form_.reset(); }
 
 private:
     QTemporaryDir workDir_;

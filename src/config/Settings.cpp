@@ -1,0 +1,228 @@
+#include "config/Settings.h"
+
+#include "base/IniFile.h"
+#include "config/StandardCachePaths.h"
+#include "core/CacheFind.h"
+#include "core/HistoryList.h"
+#include "core/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTreeWidget>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString kPosition = QStringLiteral("Position");
+const QString kValues = QStringLiteral("Values");
+const QString kFolders = QStringLiteral("Folders");
+const QString kPrograms = QStringLiteral("Programs");
+const QString kPaths = QStringLiteral("Paths");
+const QString kExtensions = QStringLiteral("Extensions");
+const QString kOptions = QStringLiteral("Options");
+
+const int kColumnWidths[] = {100, 100, 250, 120, 70, 65};
+const QDateTime kDefaultMoment(QDate(1983, 6, 19), QTime(23, 59, 59));
+// A history list longer than this is taken for a damaged count: entries beyond it are not loaded.
+constexpr int kMaxStoredEntries = 1000;
+// A damaged size must not make a window whose pixels do not fit into memory.
+constexpr int kMaxClientSide = 8192;
+
+QString columnKey(int i) {
+    return QStringLiteral("lwFiles.Columns[") + QString::number(i) + QStringLiteral("].Width");
+}
+QString itemKey(const QComboBox* box, int i) {
+    return box->objectName() + QStringLiteral(".Items[") + QString::number(i) + u']';
+}
+QString countKey(const QComboBox* box) {
+    return box->objectName() + QStringLiteral(".Items.Count");
+}
+QString indexKey(const QComboBox* box) {
+    return box->objectName() + QStringLiteral(".ItemIndex");
+}
+QString checkedKey(const QCheckBox* box) {
+    return box->objectName() + QStringLiteral(".Checked");
+}
+
+// Selects entry index of a history box; -1 or a position without an entry selects nothing and leaves
+// the text the box shows.
+void selectEntry(QComboBox* box, int index) {
+    if (index >= 0 && index < box->count()) {
+        box->setCurrentIndex(index);
+        return;
+    }
+    const QString text = box->currentText();
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+// Appends stored entries first..count-1 to a history box without changing the text it shows.
+void appendEntries(const IniFile& ini, const QString& section, QComboBox* box, int first, int count,
+                   const std::function<QString(int)>& defaultOf) {
+    const QString text = box->currentText();
+    const int selected = SelectedPosition(box);
+    const int last = std::min(count, kMaxStoredEntries);
+    for (int i = first; i < last; ++i)
+        box->addItem(ini.readString(section, itemKey(box, i), defaultOf(i)));
+    // Adding the first entry to an empty box selects it; the box keeps showing what it showed.
+    if (selected < 0 && box->currentIndex() >= 0) box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+} // namespace
+
+const QStringList& DefaultExtLists() {
+    static const QStringList lists{QStringLiteral("*"), QStringLiteral("mp3,wma,aac,ogg"),
+                                   QStringLiteral("flv,tmp,avi,wmv"), QStringLiteral("swf,zip")};
+    return lists;
+}
+
+SettingsStore::SettingsStore(TCacheFindForm& form) : f_(form) {
+    connect(f_.bEraseOptions, &QAbstractButton::clicked, this, [this] { bEraseOptionsClick(); });
+}
+
+void SettingsStore::LoadSettings() {
+    const IniFile ini(f_.ConfigFileName);
+
+    // Position
+    f_.move(ini.readInt(kPosition, QStringLiteral("Left"), 300),
+            ini.readInt(kPosition, QStringLiteral("Top"), 200));
+    f_.resize(std::clamp(ini.readInt(kPosition, QStringLiteral("ClientWidth"), 600), 0, kMaxClientSide),
+              std::clamp(ini.readInt(kPosition, QStringLiteral("ClientHeight"), 450), 0, kMaxClientSide));
+    for (int i = 0; i < 6; ++i)
+        f_.lwFiles->setColumnWidth(i, std::max(0, ini.readInt(kPosition, columnKey(i), kColumnWidths[i])));
+    for (QWidget* w : {static_cast<QWidget*>(f_.bCopyName), static_cast<QWidget*>(f_.eTempNewName),
+                       static_cast<QWidget*>(f_.bClearTempName)})
+        w->setVisible(ini.readBool(kPosition, QString(w->objectName() + QStringLiteral(".Visible")), false));
+
+    // Values
+    f_.cbPath->setEditText(ini.readString(kValues, QStringLiteral("cbPath.Text"), QStringLiteral("/")));
+    f_.cbExt->setEditText(ini.readString(kValues, QStringLiteral("cbExt.Text"), QStringLiteral("*")));
+    f_.cbSubDirs->setChecked(ini.readBool(kValues, checkedKey(f_.cbSubDirs), true));
+    f_.cbSize->setChecked(ini.readBool(kValues, checkedKey(f_.cbSize), false));
+    f_.cbAutoAnalyze->setChecked(ini.readBool(kValues, checkedKey(f_.cbAutoAnalyze), false));
+    f_.cbDate->setChecked(ini.readBool(kValues, checkedKey(f_.cbDate), false));
+    f_.eSize->setText(ini.readString(kValues, QStringLiteral("eSize.Text"), QStringLiteral("100")));
+    f_.dtpDate->setDate(ini.readDate(kValues, QStringLiteral("dtpDate.Date"), kDefaultMoment.date()));
+    f_.dtpTime->setTime(ini.readTime(kValues, QStringLiteral("dtpTime.Time"), kDefaultMoment.time()));
+    f_.cbHideUnknown->setChecked(ini.readBool(kValues, checkedKey(f_.cbHideUnknown), true));
+    f_.eTempNewName->setText(ini.readString(kValues, QStringLiteral("eTempNewName.Text"), QString()));
+
+    // Folders
+    appendEntries(ini, kFolders, f_.cbFolders, 0, ini.readInt(kFolders, countKey(f_.cbFolders), 0),
+                  [](int) { return QStringLiteral("/opt/"); });
+    selectEntry(f_.cbFolders, ini.readInt(kFolders, indexKey(f_.cbFolders), -1));
+
+    // Programs: entry 0 is the fixed "<по-умолчанию>" and is not stored.
+    const int programs = ini.readInt(kPrograms, countKey(f_.cbPrograms), 1);
+    appendEntries(ini, kPrograms, f_.cbPrograms, 1, programs, [](int) { return QString(); });
+    if (programs >= 2) selectEntry(f_.cbPrograms, ini.readInt(kPrograms, indexKey(f_.cbPrograms), 0));
+
+    // Paths
+    appendEntries(ini, kPaths, f_.cbPath, 0, ini.readInt(kPaths, countKey(f_.cbPath), -1),
+                  [](int) { return QStringLiteral("/tmp/"); });
+    selectEntry(f_.cbPath, ini.readInt(kPaths, indexKey(f_.cbPath), -1));
+
+    // Extensions: entry 0 is the fixed "*" and is not stored.
+    const int extensions = ini.readInt(kExtensions, countKey(f_.cbExt), 4);
+    appendEntries(ini, kExtensions, f_.cbExt, 1, extensions, [](int i) {
+        return i < DefaultExtLists().size() ? DefaultExtLists()[i] : DefaultExtLists().back();
+    });
+    if (extensions >= 2) selectEntry(f_.cbExt, ini.readInt(kExtensions, indexKey(f_.cbExt), 0));
+
+    // Options
+    f_.FirstStart = ini.readBool(kOptions, QStringLiteral("FirstStart"), true);
+    const auto load = [&](QCheckBox* box, bool defaultValue) {
+        box->setChecked(ini.readBool(kOptions, checkedKey(box), defaultValue));
+    };
+    load(f_.optDblClick, true);
+    load(f_.optDblClickRunApp, true);
+    load(f_.optAutoContinue, false);
+    load(f_.optBreakCopy, true);
+    load(f_.optAutoStop, false);
+    f_.optAutoContinue->setEnabled(f_.optAutoStop->isChecked());
+    load(f_.optMinToTray, false);
+    load(f_.optCloseToTray, false);
+    load(f_.optCopyMsg, true);
+    load(f_.optTrayAutoSearch, true);
+    load(f_.optActivateAutoSearch, false);
+    load(f_.optEnableEraseOption, false);
+    load(f_.optHideHints, false);
+    load(f_.optWriteID3, true);
+
+    if (f_.FirstStart) AddStandardPaths(f_.cbPath);
+}
+
+void SettingsStore::SaveSettings() {
+    IniFile ini(f_.ConfigFileName);
+
+    // Position: a minimised or maximised window keeps its normal place and size.
+    QPoint place = f_.pos();
+    QSize size = f_.size();
+    if ((f_.isMinimized() || f_.isMaximized()) && f_.normalGeometry().isValid()) {
+        place = f_.normalGeometry().topLeft() - (f_.geometry().topLeft() - f_.pos());
+        size = f_.normalGeometry().size();
+    }
+    ini.writeInt(kPosition, QStringLiteral("Top"), place.y());
+    ini.writeInt(kPosition, QStringLiteral("Left"), place.x());
+    ini.writeInt(kPosition, QStringLiteral("ClientHeight"), size.height());
+    ini.writeInt(kPosition, QStringLiteral("ClientWidth"), size.width());
+    for (int i = 0; i < 6; ++i)
+        ini.writeInt(kPosition, columnKey(i), f_.lwFiles->columnWidth(i));
+    for (QWidget* w : {static_cast<QWidget*>(f_.bCopyName), static_cast<QWidget*>(f_.eTempNewName),
+                       static_cast<QWidget*>(f_.bClearTempName)})
+        ini.writeBool(kPosition, QString(w->objectName() + QStringLiteral(".Visible")), !w->isHidden());
+
+    // Values
+    ini.writeString(kValues, QStringLiteral("cbPath.Text"), f_.cbPath->currentText());
+    ini.writeString(kValues, QStringLiteral("cbExt.Text"), f_.cbExt->currentText());
+    for (QCheckBox* box : {f_.cbSubDirs, f_.cbSize, f_.cbDate, f_.cbAutoAnalyze})
+        ini.writeBool(kValues, checkedKey(box), box->isChecked());
+    ini.writeString(kValues, QStringLiteral("eSize.Text"), f_.eSize->text());
+    ini.writeDate(kValues, QStringLiteral("dtpDate.Date"), f_.dtpDate->date());
+    ini.writeTime(kValues, QStringLiteral("dtpTime.Time"), f_.dtpTime->time());
+    ini.writeBool(kValues, checkedKey(f_.cbHideUnknown), f_.cbHideUnknown->isChecked());
+    ini.writeString(kValues, QStringLiteral("eTempNewName.Text"), f_.eTempNewName->text());
+
+    // The four histories: the count includes a fixed first entry, which is not stored.
+    const auto saveList = [&ini](const QString& section, QComboBox* box, int first) {
+        ini.writeInt(section, countKey(box), box->count());
+        for (int i = first; i < box->count(); ++i)
+            ini.writeString(section, itemKey(box, i), box->itemText(i));
+        ini.writeInt(section, indexKey(box), SelectedPosition(box));
+    };
+    saveList(kFolders, f_.cbFolders, 0);
+    saveList(kPrograms, f_.cbPrograms, 1);
+    saveList(kPaths, f_.cbPath, 0);
+    saveList(kExtensions, f_.cbExt, 1);
+
+    // Options
+    ini.writeBool(kOptions, QStringLiteral("FirstStart"), f_.FirstStart);
+    for (QCheckBox* box :
+         {f_.optDblClick, f_.optDblClickRunApp, f_.optAutoContinue, f_.optBreakCopy, f_.optAutoStop,
+          f_.optMinToTray, f_.optCloseToTray, f_.optCopyMsg, f_.optTrayAutoSearch, f_.optActivateAutoSearch,
+          f_.optEnableEraseOption, f_.optHideHints, f_.optWriteID3})
+        ini.writeBool(kOptions, checkedKey(box), box->isChecked());
+
+    QString reason;
+    if (!ini.save(&reason)) {
+        MessageBox::showError(&f_, QStringLiteral("Не удалось сохранить настройки в файл \"") +
+                                       f_.ConfigFileName + QStringLiteral("\": ") + reason);
+    }
+}
+
+void SettingsStore::bEraseOptionsClick() {
+    if (MessageBox::show(&f_, QStringLiteral("Вы уверены, что хотите сбросить настройки?"),
+                         QStringLiteral("Внимание!"),
+                         MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok)
+        return;
+    QFile::remove(f_.ConfigFileName);
+    LoadSettings();
+}

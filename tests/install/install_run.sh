@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and runs the installed program: --help, --version and usage
+# errors with no window system at all, and with a folder argument offscreen, started from the home
+# folder as a menu does, reading the path box through the hidden test option. The installed files must
+# stay as they were: settings and data go to the user's folders.
+# Usage: install_run.sh <cmake> <build folder>
+set -euo pipefail
+cmake_command=$1
+build_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+"$cmake_command" --install "$build_dir" --prefix "$prefix" >/dev/null
+program=$prefix/bin/trovegleaner
+home=$work/home
+mkdir -p "$home/cache dir/Кэш" "$home/caf"$'\xe9'
+(cd "$prefix" && find . -exec stat -c '%n %s %Y' {} + | LC_ALL=C sort) >"$work/before"
+
+# Runs the program with a clean user environment from the home folder; no display unless the first
+# argument is "offscreen". Leaves the exit status in $status and the output in $work/out and $work/err.
+run() {
+    local platform=$1
+    shift
+    local environment=(env -i PATH=/usr/bin:/bin HOME="$home" LC_ALL=C.UTF-8)
+    [ "$platform" = offscreen ] && environment+=(QT_QPA_PLATFORM=offscreen)
+    status=0
+    (cd "$home" && timeout 60 "${environment[@]}" "$program" "$@") >"$work/out" 2>"$work/err" || status=$?
+}
+expect() { # expect <status> <file> <expected text>; the file's whole content is compared
+    local want_status=$1 file=$2 want=$3 got
+    got=$(cat "$work/$file")
+    [ "$status" = "$want_status" ] || fail "$case_name: exit status $status, expected $want_status"
+    [ "$got" = "$want" ] || fail "$case_name: $file was '$got', expected '$want'"
+}
+
+# Without a display.
+case_name="--version"
+run none --version
+expect 0 out "Trovegleaner v1.34c"
+expect 0 err ""
+case_name="-v"
+run none -v
+expect 0 out "Trovegleaner v1.34c"
+case_name="--help"
+run none --help
+[ "$status" = 0 ] || fail "--help: exit status $status"
+[ "$(head -n1 "$work/out")" = "Usage: trovegleaner [options] [folder]" ] || fail "--help: $(head -n1 "$work/out")"
+grep -q -- '--version' "$work/out" || fail "--help does not list --version"
+case_name="unknown option"
+run none --bogus
+expect 2 out ""
+expect 2 err "trovegleaner: Unknown option 'bogus'.
+Try 'trovegleaner --help' for more information."
+case_name="missing folder"
+run none "$home/gone"
+expect 2 err "trovegleaner: not a folder that can be opened: $home/gone
+Try 'trovegleaner --help' for more information."
+
+# With the window, offscreen.
+case_name="relative folder"
+run offscreen --test-print-path-box "cache dir/Кэш/"
+expect 0 out "path box: $home/cache dir/Кэш
+history: $home/cache dir/Кэш"
+case_name="folder name that is not UTF-8"
+run offscreen --test-print-path-box "$home/caf"$'\xe9'
+expect 0 out "path box: $home/caf"$'\xe9'"
+history: $home/caf"$'\xe9'
+case_name="no folder"
+run offscreen --test-print-path-box
+[ "$status" = 0 ] || fail "no folder: exit status $status"
+grep -qx 'path box: .*' "$work/out" || fail "no folder: no path box line in '$(cat "$work/out")'"
+
+(cd "$prefix" && find . -exec stat -c '%n %s %Y' {} + | LC_ALL=C sort) >"$work/after"
+diff -u "$work/before" "$work/after" || fail "running the program changed the installed files"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "installed program OK"
