@@ -27,7 +27,10 @@ mkdir -p "$home/cache dir/Кэш" "$home/caf"$'\xe9'
 run() {
     local platform=$1
     shift
-    local environment=(env -i PATH=/usr/bin:/bin HOME="$home" LC_ALL=C.UTF-8)
+    # Each run starts as a first start: its own empty config folder, so no history carries over.
+    local config
+    config=$(mktemp -d -p "$work" config.XXXXXX)
+    local environment=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$config" LC_ALL=C.UTF-8)
     [ "$platform" = offscreen ] && environment+=(QT_QPA_PLATFORM=offscreen)
     status=0
     (cd "$home" && timeout 60 "${environment[@]}" "$program" "$@") >"$work/out" 2>"$work/err" || status=$?
