@@ -66,11 +66,6 @@ private slots:
         QCOMPARE(tray->property("ToolTip").toString(), QString("Trovegleaner v1.34c"));
         QCOMPARE(tray->property("PopupMenu").value<QMenu*>(), h->tgTrayIconPopup);
         QVERIFY(!tray->Icon().isNull());
-        // The desktop's tray host shows this menu on a right click.
-        QSystemTrayIcon* systemIcon = tray->findChild<QSystemTrayIcon*>();
-        QVERIFY(systemIcon);
-        QCOMPARE(systemIcon->contextMenu(), h->tgTrayIconPopup);
-        QCOMPARE(systemIcon->toolTip(), QString("Trovegleaner v1.34c"));
         QCOMPARE(h->tgTrayIconPopup->actions(), (QList<QAction*>{h->miShow, h->miExit}));
         QCOMPARE(h->miShow->text(), QString("Открыть"));
         QCOMPARE(h->miExit->text(), QString("Выход"));
@@ -84,6 +79,8 @@ private slots:
             const QMetaProperty property = meta->property(meta->indexOfProperty(name));
             QVERIFY2(property.isValid() && property.isReadable() && property.isWritable(), name);
         }
+        h->TGTrayIcon->setTrayAvailableCheck([] { return true; });
+        h->TGTrayIcon->setActive(true);
         QMenu other;
         QVERIFY(h->TGTrayIcon->setProperty("PopupMenu", QVariant::fromValue(&other)));
         QCOMPARE(h->TGTrayIcon->PopupMenu(), &other);
@@ -101,6 +98,8 @@ private slots:
     void toolTipIsCut() {
         QFETCH(int, length);
         FormHarness h;
+        h->TGTrayIcon->setTrayAvailableCheck([] { return true; });
+        h->TGTrayIcon->setActive(true);
         QString tip;
         for (int i = 0; i < length; ++i)
             tip += QChar(u'а' + i % 32);
@@ -185,6 +184,13 @@ private slots:
         fx.h->optMinToTray->setChecked(true);
         fx.h->showMinimized();
         QTRY_COMPARE(fx.place(), QString("hidden"));
+        // The icon in the tray, with the tip and the menu the tray host shows on a right click.
+        QSystemTrayIcon* systemIcon = fx.tray().findChild<QSystemTrayIcon*>();
+        QVERIFY(systemIcon);
+        QVERIFY(systemIcon->isVisible());
+        QCOMPARE(systemIcon->contextMenu(), fx.h->tgTrayIconPopup);
+        QCOMPARE(systemIcon->toolTip(), QString("Trovegleaner v1.34c"));
+        QVERIFY(!systemIcon->icon().isNull());
         QSignalSpy doubleClicks(&fx.tray(), &TTrayIcon::OnDblClick);
         QSignalSpy rightClicks(&fx.tray(), &TTrayIcon::OnRightClick);
         fx.tray().trayActivated(QSystemTrayIcon::DoubleClick);

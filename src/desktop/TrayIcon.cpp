@@ -3,11 +3,19 @@
 #include <QCursor>
 #include <QWidget>
 
-TTrayIcon::TTrayIcon(QObject* owner, QWidget* appWindow)
-    : QObject(owner), appWindow_(appWindow), systemIcon_(new QSystemTrayIcon(this)) {
+TTrayIcon::TTrayIcon(QObject* owner, QWidget* appWindow) : QObject(owner), appWindow_(appWindow) {
     setObjectName(QStringLiteral("TGTrayIcon"));
-    connect(systemIcon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) { trayActivated(reason); });
+}
+
+QSystemTrayIcon* TTrayIcon::systemIcon() {
+    if (!systemIcon_) {
+        systemIcon_ = new QSystemTrayIcon(icon_, this);
+        systemIcon_->setToolTip(toolTip_);
+        systemIcon_->setContextMenu(popupMenu_);
+        connect(systemIcon_, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) { trayActivated(reason); });
+    }
+    return systemIcon_;
 }
 
 TTrayIcon::~TTrayIcon() {
@@ -26,7 +34,7 @@ void TTrayIcon::setActive(bool active) {
 
 void TTrayIcon::setIcon(const QIcon& icon) {
     icon_ = icon;
-    systemIcon_->setIcon(icon);
+    if (systemIcon_) systemIcon_->setIcon(icon);
     UpdateIcon();
 }
 
@@ -37,7 +45,7 @@ void TTrayIcon::setToolTip(const QString& tip) {
 
 void TTrayIcon::setPopupMenu(QMenu* menu) {
     popupMenu_ = menu;
-    systemIcon_->setContextMenu(menu);
+    if (systemIcon_) systemIcon_->setContextMenu(menu);
 }
 
 void TTrayIcon::setShowApp(bool show) {
@@ -58,20 +66,19 @@ void TTrayIcon::setShowApp(bool show) {
 }
 
 bool TTrayIcon::AddIcon() {
-    systemIcon_->setToolTip(toolTip_);
-    systemIcon_->setIcon(icon_);
     if (!trayAvailable()) return false;
-    systemIcon_->show();
+    systemIcon()->show();
     return true;
 }
 
 bool TTrayIcon::UpdateIcon() {
-    systemIcon_->setToolTip(toolTip_);
+    if (systemIcon_) systemIcon_->setToolTip(toolTip_);
     if (!active_) return true;
     return trayAvailable();
 }
 
 bool TTrayIcon::RemoveIcon() {
+    if (!systemIcon_) return true;
     systemIcon_->hide();
     return trayAvailable();
 }

@@ -59,8 +59,12 @@ signals:
     void OnRightClick(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at);
 
 private:
+    // Made when the icon is first needed: it asks the desktop (over D-Bus) what kind of tray it has,
+    // which the start of the program need not wait for.
+    QSystemTrayIcon* systemIcon();
+
     QWidget* appWindow_;
-    QSystemTrayIcon* systemIcon_;
+    QSystemTrayIcon* systemIcon_ = nullptr;
     std::function<bool()> trayCheck_;
     bool active_ = false;
     bool showApp_ = true;
