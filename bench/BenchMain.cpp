@@ -28,6 +28,7 @@ const Section kSections[] = {
     {"sort", "sort 100,000 result rows by name and by size vs. std::stable_sort of the same keys",
      RunSortSection},
     {"copy", "copy 1,000 small files and one 1 GiB file through the copy run vs. cp", RunCopySection},
+    {"startup", "start the main window vs. a bare QMainWindow, each in a fresh process", RunStartupSection},
 };
 
 void PrintUsage(std::FILE* out, const char* program) {
@@ -59,6 +60,7 @@ const Section* FindSection(const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (IsStartupChild(argc, argv)) return RunStartupChild(argc, argv);
     BenchOptions options;
     std::vector<const Section*> chosen;
     for (int i = 1; i < argc; ++i) {

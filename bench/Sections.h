@@ -12,3 +12,9 @@ bool RunSortSection(const BenchOptions& options);
 
 // Copies 1,000 small files and one 1 GiB file through the copy run, against `cp`.
 bool RunCopySection(const BenchOptions& options);
+
+// Starts the program's window and a bare QMainWindow, each in a fresh process, until shown and idle.
+bool RunStartupSection(const BenchOptions& options);
+// The child side of that section: this executable started again to show one window and report.
+bool IsStartupChild(int argc, char** argv);
+int RunStartupChild(int argc, char** argv);

@@ -7,6 +7,7 @@ packages=(
     libtag1-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     desktop-file-utils appstream dpkg-dev file
+    gstreamer1.0-plugins-ugly gstreamer1.0-alsa
 )
 missing=()
 for p in "${packages[@]}"; do

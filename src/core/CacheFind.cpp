@@ -10,6 +10,7 @@
 #include "desktop/TrayIcon.h"
 #include "desktop/WindowHiding.h"
 #include "fileops/FileOperations.h"
+#include "player/PreviewPlayer.h"
 #include "rename/RenamePage.h"
 #include "search/ResultList.h"
 #include "search/SearchPage.h"
@@ -28,6 +29,7 @@
 TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("CacheFindForm"));
     setupUi(this);
+    playback_ = std::make_unique<PreviewPlayer>(*this);
     sfd = new TSelectFolderDialog(this);
     search_ = std::make_unique<SearchPage>(*this, scanPump_);
     fileOps_ = std::make_unique<FileOperations>(*this);
@@ -102,8 +104,13 @@ void TCacheFindForm::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+    FormClose();
     // Also from the tray: a hidden window's close would not end the program by itself.
     QCoreApplication::quit();
+}
+
+void TCacheFindForm::FormClose() {
+    playback_->FormClose();
 }
 
 void TCacheFindForm::HideToTray() {

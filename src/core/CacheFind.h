@@ -39,6 +39,8 @@ public:
     void HideToTray();
     void ShowFromTray();
     bool FormCloseQuery();
+    // The window closes: playback stops.
+    void FormClose();
 
     // Search page operations, also pressed by other subsystems.
     void bSearchClick();
@@ -54,6 +56,7 @@ public:
     void SeekToSlider() { playback_->SeekToSlider(); }
     void ApplyVolume() { playback_->ApplyVolume(); }
     void lwFilesDblClick() { playback_->lwFilesDblClick(); }
+    void ReleasePlayerFile(const QString& path) { playback_->ReleaseFile(path); }
     void setPlayback(std::unique_ptr<PlaybackControl> playback) { playback_ = std::move(playback); }
 
     SearchPage& search() { return *search_; }
@@ -73,7 +76,7 @@ protected:
 
 private:
     EventPump scanPump_;
-    std::unique_ptr<PlaybackControl> playback_ = std::make_unique<SilentPlayback>();
+    std::unique_ptr<PlaybackControl> playback_;
     std::unique_ptr<SearchPage> search_;
     std::unique_ptr<FileOperations> fileOps_;
     std::unique_ptr<ResultList> resultList_;

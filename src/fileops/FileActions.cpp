@@ -82,7 +82,9 @@ void FileActions::bEraseClick() {
     bool aborted = false;
     for (int i = 0; i < int(selected.size()); ++i) {
         if (!selected[i]) continue;
-        if (!ShellDeleteFile(&f_, RowPath(f_, list->topLevelItem(i)))) {
+        const QString path = RowPath(f_, list->topLevelItem(i));
+        f_.ReleasePlayerFile(path);
+        if (!ShellDeleteFile(&f_, path)) {
             MessageBox::show(&f_, QStringLiteral("Удаление прервано"), QStringLiteral("Ошибка!"));
             aborted = true;
             break;
@@ -145,6 +147,7 @@ void FileActions::bOpenClick() {
         f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType));
     if (sixthCaption != kTypeCaption || type.isEmpty()) return;
     const QString copy = PreviewCopyName(f_.AppDataDir, type);
+    f_.ReleasePlayerFile(copy);
     // A failed copy was reported by the copy itself; an older preview copy must not be opened instead.
     if (ShellCopyFile(&f_, path, copy, false)) launcher_->openByAssociation(FileNameCodec::encode(copy));
 }

@@ -1,5 +1,6 @@
 #include "AboutWindowUi.h"
 #include "Placement.h"
+#include "ui/LazyStyleIcon.h"
 
 #include <QColor>
 #include <QDialog>
@@ -133,7 +134,7 @@ void AboutWindowUi::setupUi(QDialog* form) {
                      QStringLiteral("Открыть readme"));
     bReadme->setAutoRaise(true);
     bReadme->setFocusPolicy(Qt::NoFocus);
-    bReadme->setIcon(form->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    bReadme->setIcon(LazyStandardIcon(bReadme, QStyle::SP_FileDialogDetailedView));
     bReadme->setIconSize(QSize(48, 48));
 
     bOK = placed(new QPushButton(QStringLiteral("OK"), form), QStringLiteral("bOK"), 224, 264, 225, 57);

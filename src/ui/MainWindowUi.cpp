@@ -1,5 +1,7 @@
 #include "MainWindowUi.h"
 #include "Placement.h"
+#include "player/ThinTrackBar.h"
+#include "ui/LazyStyleIcon.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,7 +41,7 @@ QToolButton* speedButton(QWidget* page, const QString& name, int x, int y, int w
 QToolButton* glyphSpeedButton(QWidget* page, const QString& name, int x, int y, int w, int h,
                               const QString& hint, QStyle::StandardPixmap glyph) {
     auto* b = speedButton(page, name, x, y, w, h, hint);
-    b->setIcon(page->style()->standardIcon(glyph));
+    b->setIcon(LazyStandardIcon(b, glyph));
     return b;
 }
 
@@ -60,7 +62,7 @@ QPushButton* pushButton(QWidget* page, const QString& name, int x, int y, int w,
 QPushButton* glyphButton(QWidget* page, const QString& name, int x, int y, int w, int h,
                          const QString& caption, const QString& hint, QStyle::StandardPixmap glyph) {
     auto* b = pushButton(page, name, x, y, w, h, caption, hint);
-    b->setIcon(page->style()->standardIcon(glyph));
+    b->setIcon(LazyStandardIcon(b, glyph));
     return b;
 }
 
@@ -88,7 +90,7 @@ QLineEdit* lineEdit(QWidget* page, const QString& name, int x, int y, int w, con
 
 QSlider* slider(QWidget* page, const QString& name, int x, int y, int w, int max, int position,
                 const QString& hint) {
-    auto* s = placed(new QSlider(Qt::Horizontal, page), name, x, y, w, 25, hint);
+    auto* s = placed(new TThinTrackBar(page), name, x, y, w, 25, hint);
     s->setRange(0, max);
     s->setValue(position);
     s->setTickPosition(QSlider::NoTicks);
@@ -210,7 +212,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     bSearch = placed(new QToolButton(p), QStringLiteral("bSearch"), 448, 77, 105, 34);
     bSearch->setText(QStringLiteral("Найти"));
     bSearch->setToolTip(QStringLiteral("ctrl+F"));
-    bSearch->setIcon(bSearch->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    bSearch->setIcon(LazyStandardIcon(bSearch, QStyle::SP_FileDialogContentsView));
     bSearch->setIconSize(QSize(14, 14));
     bSearch->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bSearch->setFocusPolicy(Qt::StrongFocus);
@@ -277,7 +279,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     p = tsCopy;
     bOpenFolder = placed(new QToolButton(p), QStringLiteral("bOpenFolder"), 0, 24, 41, 25,
                          QStringLiteral("Открыть в проводнике (ctrl+E)"));
-    bOpenFolder->setIcon(p->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    bOpenFolder->setIcon(LazyStandardIcon(bOpenFolder, QStyle::SP_DirOpenIcon));
     bOpenFolder->setFocusPolicy(Qt::NoFocus);
     cbFolders =
         historyBox(p, QStringLiteral("cbFolders"), 48, 24, 441, QStringLiteral("папка для копирования"));

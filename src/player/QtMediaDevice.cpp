@@ -1,0 +1,154 @@
+#include "player/QtMediaDevice.h"
+
+#include "base/FileNameCodec.h"
+
+#include <QAudioOutput>
+#include <QEventLoop>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+// The file's own bytes in the address, so that names that are not UTF-8 reach the right file.
+QUrl FileUrl(const QString& path) {
+    return QUrl::fromEncoded(QByteArrayLiteral("file://") +
+                             FileNameCodec::encode(path).toPercentEncoding("/"));
+}
+
+bool IsLoaded(QMediaPlayer::MediaStatus status) {
+    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
+           status == QMediaPlayer::BufferedMedia;
+}
+} // namespace
+
+QtMediaDevice::QtMediaDevice(int openTimeoutMs) : openTimeoutMs_(openTimeoutMs) {
+    output_ = new QAudioOutput(this);
+    makePlayer();
+}
+
+void QtMediaDevice::makePlayer() {
+    delete player_;
+    player_ = new QMediaPlayer(this);
+    player_->setAudioOutput(output_);
+}
+
+QtMediaDevice::~QtMediaDevice() {
+    Close();
+}
+
+bool QtMediaDevice::Open(QString& error) {
+    Close();
+    QString firstError;
+    bool finished = false;
+    QEventLoop loop;
+    // The framework reports a failure as an error and then as invalid media; the first text is the cause.
+    const auto failed =
+        connect(player_, &QMediaPlayer::errorOccurred, &loop, [&](QMediaPlayer::Error, const QString& text) {
+            if (firstError.isEmpty()) firstError = text;
+            finished = true;
+            loop.quit();
+        });
+    const auto changed =
+        connect(player_, &QMediaPlayer::mediaStatusChanged, &loop, [&](QMediaPlayer::MediaStatus status) {
+            if (IsLoaded(status) || status == QMediaPlayer::InvalidMedia) {
+                finished = true;
+                loop.quit();
+            }
+        });
+    player_->setSource(FileUrl(fileName_));
+    if (!finished && !IsLoaded(player_->mediaStatus()) &&
+        player_->mediaStatus() != QMediaPlayer::InvalidMedia) {
+        QTimer::singleShot(openTimeoutMs_, &loop, [&] { loop.quit(); });
+        // The user's clicks wait until the file is open; timers and the framework's messages go on.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    disconnect(failed);
+    disconnect(changed);
+
+    const QMediaPlayer::MediaStatus status = player_->mediaStatus();
+    if (firstError.isEmpty() && IsLoaded(status)) {
+        open_ = true;
+        halted_ = false;
+        return true;
+    }
+    if (!firstError.isEmpty()) {
+        error = firstError;
+    } else if (!player_->errorString().isEmpty()) {
+        error = player_->errorString();
+    } else if (status == QMediaPlayer::InvalidMedia) {
+        error = QStringLiteral("Не удалось открыть файл %1").arg(fileName_);
+    } else {
+        error = QStringLiteral("Файл %1 не открылся за %2 с").arg(fileName_).arg(openTimeoutMs_ / 1000);
+    }
+    // A failed pipeline goes on reporting its failure for a while; a new player hears none of that.
+    makePlayer();
+    return false;
+}
+
+void QtMediaDevice::Close() {
+    open_ = false;
+    halted_ = false;
+    if (player_->source().isEmpty()) return;
+    player_->stop();
+    // An empty source makes the framework let go of the file.
+    player_->setSource(QUrl());
+}
+
+void QtMediaDevice::Play() {
+    if (player_->mediaStatus() == QMediaPlayer::EndOfMedia) player_->setPosition(0);
+    halted_ = false;
+    player_->play();
+}
+
+void QtMediaDevice::Pause() {
+    switch (mode()) {
+    case Mode::Playing: player_->pause(); break;
+    case Mode::Paused: player_->play(); break;
+    default: break;
+    }
+}
+
+void QtMediaDevice::halt() {
+    if (player_->playbackState() == QMediaPlayer::PlayingState) player_->pause();
+    if (player_->playbackState() == QMediaPlayer::PausedState) halted_ = true;
+}
+
+void QtMediaDevice::Stop() {
+    halt();
+}
+
+void QtMediaDevice::Rewind() {
+    halt();
+    player_->setPosition(0);
+}
+
+qint64 QtMediaDevice::Position() const {
+    return open_ ? player_->position() : 0;
+}
+
+void QtMediaDevice::setPosition(qint64 ms) {
+    halt();
+    player_->setPosition(ms);
+}
+
+qint64 QtMediaDevice::Length() const {
+    if (!open_) return 0;
+    // At the end the length is at least what was played, also for a stream that never told its length.
+    if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
+        return std::max(player_->duration(), player_->position());
+    return player_->duration();
+}
+
+MediaDevice::Mode QtMediaDevice::mode() const {
+    if (!open_) return Mode::NotReady;
+    switch (player_->playbackState()) {
+    case QMediaPlayer::PlayingState: return Mode::Playing;
+    case QMediaPlayer::PausedState: return halted_ ? Mode::Stopped : Mode::Paused;
+    case QMediaPlayer::StoppedState: break;
+    }
+    return Mode::Stopped;
+}
+
+void QtMediaDevice::setVolume(int volume) {
+    output_->setVolume(float(volume) / 1000.0f);
+}
