@@ -12,6 +12,8 @@ int main(int argc, char* argv[]) {
     int qtArgc = 1; // the command line is the program's own: Qt gets only the program's name
     QApplication app(qtArgc, argv);
     SetProgramIdentity();
+    // The main window's close ends the program (also from the tray); closing another window never does.
+    QApplication::setQuitOnLastWindowClosed(false);
     TCacheFindForm form;
     ApplyCommandLine(form, commandLine);
     form.show();

@@ -7,6 +7,8 @@
 #include "desktop/HelpForm.h"
 #include "desktop/KeyCommands.h"
 #include "desktop/SelectFolderDialog.h"
+#include "desktop/TrayIcon.h"
+#include "desktop/WindowHiding.h"
 #include "fileops/FileOperations.h"
 #include "player/PreviewPlayer.h"
 #include "rename/RenamePage.h"
@@ -15,6 +17,7 @@
 #include "search/TypeAnalysis.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +37,8 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     rename_ = std::make_unique<RenamePage>(*this);
     analysis_ = std::make_unique<TypeAnalysis>(*this, scanPump_);
     keyCommands_ = std::make_unique<KeyCommands>(*this);
+    windowHiding_ = std::make_unique<WindowHiding>(*this);
+    TGTrayIcon = windowHiding_->trayIcon();
     settings_ = std::make_unique<SettingsStore>(*this);
     search_->analyseRow = [this](int row, ReadFailures& failures) {
         analysis_->AnalyseRowType(row, failures);
@@ -46,7 +51,7 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     connect(bHelp, &QAbstractButton::clicked, this, [this] { ShowAboutWindow(); });
     connect(bStandartPaths, &QAbstractButton::clicked, this, [this] { bStandartPathsClick(this, cbPath); });
     FormCreate();
-    HelpForm = new THelpForm(this);
+    HelpForm = new THelpForm(this, StartDir);
 }
 
 TCacheFindForm::~TCacheFindForm() {
@@ -69,6 +74,7 @@ void TCacheFindForm::FormCreate() {
     ConfigFileName = MakeConfigFileName();
     SeekPending = false;
     SetSearchRunning(false);
+    ShowFromTray();
     LayoutResultList();
     SearchRoot.clear();
     RenameRow = -1;
@@ -78,6 +84,7 @@ void TCacheFindForm::FormCreate() {
     QApplication::setApplicationName(QStringLiteral("Trovegleaner"));
     setWindowTitle(ProgramTitle());
     PageCon->setCurrentWidget(tsSearch);
+    TGTrayIcon->setToolTip(windowTitle());
     settings_->LoadSettings();
     fileOps_->RebuildCopyToMenu();
     SortColumn = -1;
@@ -92,12 +99,28 @@ void TCacheFindForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TCacheFindForm::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     FormClose();
+    // Also from the tray: a hidden window's close would not end the program by itself.
+    QCoreApplication::quit();
 }
 
 void TCacheFindForm::FormClose() {
     playback_->FormClose();
+}
+
+void TCacheFindForm::HideToTray() {
+    windowHiding_->HideToTray();
+}
+void TCacheFindForm::ShowFromTray() {
+    windowHiding_->ShowFromTray();
+}
+bool TCacheFindForm::FormCloseQuery() {
+    return windowHiding_->FormCloseQuery();
 }
 
 void TCacheFindForm::LayoutResultList() {
@@ -111,6 +134,7 @@ void TCacheFindForm::LayoutResultList() {
 void TCacheFindForm::ShowAboutWindow() {
     HelpForm->show();
     HelpForm->raise();
+    HelpForm->activateWindow();
     setEnabled(false);
     HelpForm->setEnabled(true);
 }

@@ -16,6 +16,8 @@ class FileOperations;
 class SearchPage;
 class TypeAnalysis;
 class THelpForm;
+class TTrayIcon;
+class WindowHiding;
 class TSelectFolderDialog;
 
 // The main window: builds every control of the design, owns the shared state and connects each
@@ -33,6 +35,10 @@ public:
     void RestoreActivePage();
     // Program start: the about window is shown over the main window on a first start.
     void ShowAboutOnFirstStart();
+    // The tray: hiding the window there and bringing it back; closing may hide it instead.
+    void HideToTray();
+    void ShowFromTray();
+    bool FormCloseQuery();
     // The window closes: playback stops.
     void FormClose();
 
@@ -62,6 +68,7 @@ public:
     EventPump& scanPump() { return scanPump_; }
     THelpForm* HelpForm = nullptr;
     TSelectFolderDialog* sfd = nullptr;
+    TTrayIcon* TGTrayIcon = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -76,5 +83,6 @@ private:
     std::unique_ptr<RenamePage> rename_;
     std::unique_ptr<TypeAnalysis> analysis_;
     std::unique_ptr<KeyCommands> keyCommands_;
+    std::unique_ptr<WindowHiding> windowHiding_;
     std::unique_ptr<SettingsStore> settings_;
 };

@@ -1,12 +1,53 @@
 #include "desktop/HelpForm.h"
 
-#include <QCloseEvent>
-#include <QPushButton>
+#include "base/FileNames.h"
+#include "core/MessageBox.h"
 
-THelpForm::THelpForm(QWidget* mainWindow) : QDialog(nullptr), mainWindow_(mainWindow) {
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+const QString kReadme = QStringLiteral("readme.txt");
+
+QStringList DefaultReadmeFallbacks() {
+    QStringList fallbacks{QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                          QStringLiteral("/../share/trovegleaner/") + kReadme)};
+#ifdef TROVEGLEANER_SOURCE_DIR
+    fallbacks << QStringLiteral(TROVEGLEANER_SOURCE_DIR "/data/") + kReadme;
+#endif
+    return fallbacks;
+}
+} // namespace
+
+THelpForm::THelpForm(QWidget* mainWindow, QString& startDir)
+    : QDialog(nullptr), readmeFallbacks(DefaultReadmeFallbacks()), mainWindow_(mainWindow),
+      startDir_(startDir) {
     setObjectName(QStringLiteral("HelpForm"));
     setupUi(this);
     connect(bOK, &QAbstractButton::clicked, this, [this] { bOKClick(); });
+    connect(bReadme, &QAbstractButton::clicked, this, [this] { bReadmeClick(); });
+    connect(DodgeTimer, &QTimer::timeout, this, [this] { DodgeTimerTimer(); });
+    lLink->installEventFilter(this);
+    Img->installEventFilter(this);
+    SetJokeMode(false);
+}
+
+QString THelpForm::jokeCaption() {
+    return QStringLiteral("Программа захв0чена знаменитостью!");
+}
+QString THelpForm::jokeLinkText() {
+    return QStringLiteral("Сообщество");
 }
 
 void THelpForm::bOKClick() {
@@ -14,7 +55,102 @@ void THelpForm::bOKClick() {
     hide();
 }
 
+void THelpForm::reject() {
+    bOKClick();
+}
+
 void THelpForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     bOKClick();
+}
+
+void THelpForm::hideEvent(QHideEvent* event) {
+    // Whatever hides the window gives the main window back; a minimise by the desktop (spontaneous)
+    // leaves the window open.
+    if (!event->spontaneous()) mainWindow_->setEnabled(true);
+    QDialog::hideEvent(event);
+}
+
+void THelpForm::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        SetJokeMode(false);
+        random_.seed(quint32(QDateTime::currentMSecsSinceEpoch()));
+    }
+    QDialog::showEvent(event);
+}
+
+void THelpForm::bReadmeClick() {
+    startDir_ = WithTrailingBackslash(startDir_);
+    openReadme();
+}
+
+void THelpForm::openReadme() {
+    QStringList candidates{startDir_ + kReadme};
+    candidates += readmeFallbacks;
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isFile()) {
+            launcher_->openByAssociation(QFile::encodeName(candidate));
+            return;
+        }
+    }
+    MessageBox::show(this, QStringLiteral("Файл readme.txt не найден в папке ") + startDir_,
+                     QStringLiteral("Ошибка!"));
+}
+
+void THelpForm::lLinkClick() {
+    // The link names the program; its page is the readme (no address of the web is given out).
+    openReadme();
+    DodgeTimer->stop();
+}
+
+bool THelpForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lLink) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+            const bool over = event->type() == QEvent::Enter;
+            QFont font = lLink->font();
+            font.setUnderline(over);
+            lLink->setFont(font);
+            if (over)
+                setCursor(Qt::PointingHandCursor);
+            else
+                unsetCursor();
+        } else if (event->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            lLinkClick();
+            return true;
+        }
+    } else if (watched == Img && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const Qt::KeyboardModifiers secret = Qt::ControlModifier | Qt::ShiftModifier;
+        if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & secret) == secret) SetJokeMode(true);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void THelpForm::SetJokeMode(bool on) {
+    imgSurprise->setVisible(on);
+    DodgeTimer->stop();
+    if (on) DodgeTimer->start();
+    lText->setVisible(!on);
+    lLink->setText(on ? jokeLinkText() : linkText());
+    Img->setVisible(!on);
+    square->setVisible(!on);
+    setWindowTitle(on ? jokeCaption() : QStringLiteral("О программе"));
+    bReadme->setVisible(!on);
+    eWMR->setVisible(!on);
+    if (on) {
+        MessageBox::show(this, QStringLiteral("Появилась знаменитость! 0__0\n\nЯ на измене, я на измене!!"),
+                         QStringLiteral("Rud народ!"));
+    }
+}
+
+void THelpForm::DodgeTimerTimer() {
+    // Each step moves by -30 to +19 pixels on each axis; off the top or the left the window comes back
+    // half a screen further in.
+    const QRect screenArea = screen()->geometry();
+    int top = y() + int(random_.bounded(50)) - 30;
+    int left = x() + int(random_.bounded(50)) - 30;
+    if (top < 0) top += screenArea.height() / 2;
+    if (left < 0) left += screenArea.width() / 2;
+    move(left, top);
 }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -62,8 +63,10 @@ void RenamePage::ShowCurrentRow() {
         f_.lFullPath->clear();
         f_.eNewName->setText(kNothingChosen);
         f_.eNewExt->clear();
-        f_.eNewName->setEnabled(false);
-        f_.eNewExt->setEnabled(false);
+        if (!stepping_) {
+            f_.eNewName->setEnabled(false);
+            f_.eNewExt->setEnabled(false);
+        }
         return;
     }
     const QTreeWidgetItem* row = f_.lwFiles->topLevelItem(current.index);
@@ -111,6 +114,7 @@ void RenamePage::ApplyRenameEdits() {
 }
 
 void RenamePage::step(bool forward) {
+    const QScopedValueRollback keepBoxes(stepping_, true);
     const Located current = LocateCurrentRow();
     QTreeWidget* list = f_.lwFiles;
     if (current.count == 0) return;

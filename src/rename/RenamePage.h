@@ -34,4 +34,7 @@ private:
     void step(bool forward);
 
     TCacheFindForm& f_;
+    // A step passes through an empty selection; the boxes stay enabled meanwhile, so that the keyboard
+    // focus does not leave them.
+    bool stepping_ = false;
 };
