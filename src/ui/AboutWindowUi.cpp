@@ -1,5 +1,6 @@
 #include "AboutWindowUi.h"
 #include "Placement.h"
+#include "base/ProgramTitle.h"
 #include "ui/LazyStyleIcon.h"
 
 #include <QColor>
@@ -63,7 +64,7 @@ QPixmap drawSurprise(int w, int h) {
 
 QString AboutWindowUi::aboutText() {
     const QStringList lines = {
-        QStringLiteral("Trovegleaner v1.34c"),
+        ProgramTitle(),
         QString(),
         QStringLiteral("Программа для извлечения медиафайлов"),
         QStringLiteral("из кэша веб-браузеров."),
@@ -142,7 +143,8 @@ void AboutWindowUi::setupUi(QDialog* form) {
     okFont.setPixelSize(24);
     bOK->setFont(okFont);
 
-    eWMR = placed(new QLineEdit(QStringLiteral("v1.34c"), form), QStringLiteral("eWMR"), 339, 206, 89, 21);
+    eWMR = placed(new QLineEdit(ProgramTitle().section(u' ', -1), form), QStringLiteral("eWMR"), 339, 206, 89,
+                  21);
     eWMR->setReadOnly(true);
 
     DodgeTimer = new QTimer(form);
