@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMainWindow>
 #include <QProcess>
 #include <QStandardPaths>
@@ -70,20 +71,59 @@ int RunStartupChild(int argc, char** argv) {
     return QApplication::exec();
 }
 
+namespace {
+// A settings file as a user's start finds it after a while: every key, and four histories of 25 entries.
+QByteArray RealisticSettings() {
+    QByteArray text = "[Position]\nTop=100\nLeft=100\nClientHeight=500\nClientWidth=700\n"
+                      "[Values]\ncbPath.Text=/home/user/.cache/chromium/Default/Cache/Cache_Data\n"
+                      "cbExt.Text=mp3\ncbSize.Checked=1\ncbDate.Checked=1\neSize.Text=300\n";
+    const auto list = [&text](const char* section, const char* box, int first, const char* stem) {
+        text +=
+            QByteArray("[") + section + "]\n" + box + ".Items.Count=" + QByteArray::number(first + 25) + "\n";
+        for (int i = first; i < first + 25; ++i)
+            text += QByteArray(box) + ".Items[" + QByteArray::number(i) + "]=" + stem +
+                    QByteArray::number(i) + "/\n";
+        text += QByteArray(box) + ".ItemIndex=3\n";
+    };
+    list("Folders", "cbFolders", 0, "/home/user/Music/saved ");
+    list("Programs", "cbPrograms", 1, "/usr/bin/player");
+    list("Paths", "cbPath", 0, "/home/user/.cache/browser/Profile ");
+    list("Extensions", "cbExt", 1, "mp3,flv,m4a,webm,");
+    text += "[Options]\nFirstStart=0\noptAutoStop.Checked=1\noptMinToTray.Checked=1\n";
+    return text;
+}
+
+bool WriteSettings(const QString& folder, const QByteArray& text) {
+    QFile file(folder + QStringLiteral("/TG_config.ini"));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+} // namespace
+
 bool RunStartupSection(const BenchOptions& options) {
     QTemporaryDir workDir;
-    if (!Check(workDir.isValid(), QStringLiteral("startup: no temporary folder"))) return false;
+    QTemporaryDir defaultsDir;
+    if (!Check(workDir.isValid() && defaultsDir.isValid(), QStringLiteral("startup: no temporary folder")))
+        return false;
+    // The program's start reads a full settings file; the same start with a file that only says it is no
+    // first start shows what reading the settings adds.
+    if (!Check(WriteSettings(workDir.path(), RealisticSettings()) &&
+                   WriteSettings(defaultsDir.path(), "[Options]\nFirstStart=0\n"),
+               QStringLiteral("startup: cannot write the settings files")))
+        return false;
     // Start-up times vary from run to run more than the other figures; a few more runs find the best.
     // The kinds take turns, so that a busy moment of the machine does not fall on one kind only.
     const int repeats = std::max(options.repeats, 5);
-    QStringList kinds{QStringLiteral("bare"), QStringLiteral("window")};
+    QStringList kinds{QStringLiteral("bare"), QStringLiteral("window"), QStringLiteral("window_defaults")};
     if (options.wants(QStringLiteral("startup.main_window_with_media")))
         kinds << QStringLiteral("window_with_media");
     std::vector<std::vector<double>> runs(size_t(kinds.size()));
     bool ok = true;
     for (int i = 0; i < repeats; ++i) {
         for (qsizetype k = 0; k < kinds.size(); ++k) {
-            const double ms = StartChild(kinds[k], workDir.path());
+            const QString kind =
+                kinds[k] == QStringLiteral("window_defaults") ? QStringLiteral("window") : kinds[k];
+            const double ms = StartChild(
+                kind, kinds[k] == QStringLiteral("window_defaults") ? defaultsDir.path() : workDir.path());
             ok = Check(ms >= 0,
                        QStringLiteral("startup.%1: the child never showed its window").arg(kinds[k])) &&
                  ok;
@@ -99,9 +139,14 @@ bool RunStartupSection(const BenchOptions& options) {
     window.note = QStringLiteral("ratio ") + RatioText(window.bestMs(), bare.bestMs()) +
                   QStringLiteral(" bare (aim: at most 1.5x)");
     table.add(window);
-    if (kinds.size() > 2) {
+    Figure defaults{
+        QStringLiteral("startup.main_window_default_settings"), 1, QStringLiteral("starts"), runs[2], {}};
+    defaults.note = QStringLiteral("the full settings file adds ") +
+                    QString::number(window.bestMs() - defaults.bestMs(), 'f', 1) + QStringLiteral(" ms");
+    table.add(defaults);
+    if (kinds.size() > 3) {
         Figure media{
-            QStringLiteral("startup.main_window_with_media"), 1, QStringLiteral("starts"), runs[2], {}};
+            QStringLiteral("startup.main_window_with_media"), 1, QStringLiteral("starts"), runs[3], {}};
         media.note = QStringLiteral("ratio ") + RatioText(media.bestMs(), bare.bestMs()) +
                      QStringLiteral(" bare (not what the program does)");
         table.add(media);
