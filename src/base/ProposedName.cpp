@@ -80,3 +80,19 @@ QString TypedFileName(const QString& fileName, const QString& address, const QSt
     SanitizeFileName(name);
     return name;
 }
+
+QString TagProposedName(Id3v1Tag& tag, const QString& path) {
+    QString name = TagDerivedName(tag, path);
+    SanitizeFileName(name);
+    return name;
+}
+
+QString ProposedMediaName(Id3v1Tag& tag, const QString& path, const QString& fileName,
+                          const RecognisedContent& content) {
+    if (content.type.isEmpty()) return {};
+    if (content.type == QStringLiteral("MP3")) {
+        const QString fromTags = TagProposedName(tag, path);
+        if (!fromTags.isEmpty()) return fromTags;
+    }
+    return TypedFileName(fileName, content.address, content.type);
+}
