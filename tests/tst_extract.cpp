@@ -197,6 +197,29 @@ private slots:
         QCOMPARE(Fingerprint(Data(browser)), before);
     }
 
+    // Names where the search and the analysis both take part: a file called "*.mp3" is named from its
+    // tags even when its content is another type, a tag name equal to the file's own counts as none.
+    void namesAsTheWindowProposes() {
+        const QByteArray id3v1 = Mp3Bytes("A", "B").right(128);
+        TestTree source;
+        source.file("ogg with a tag.mp3", Padded("OggS", 200) + id3v1);
+        source.file("plain.mp3", Mp3Bytes());
+        source.file("x.bin", Mp3Bytes("Artist", "Title"));
+        source.file("Artist - Title.mp3", Mp3Bytes("Artist", "Title"));
+        source.file("clip", Padded("FLV\x01", 50));
+        source.file("sub/page.html", "<html>");
+        TestTree destination;
+        const Run run = Extract({"--extract", source.root(), destination.root()});
+        QCOMPARE(run.status, 0);
+        const QStringList window = WindowNames(source.root());
+        QStringList saved = run.savedNames();
+        saved.replaceInStrings(" (2)", "");
+        saved.sort();
+        QCOMPARE(saved, window);
+        QCOMPARE(window, (QStringList{"A - B.mp3", "Artist - Title.mp3", "Artist - Title.mp3", "clip.flv",
+                                      "plain.mp3"}));
+    }
+
     // The filters narrow what is saved as the window's criteria narrow the search.
     void filters_data() {
         QTest::addColumn<QStringList>("options");

@@ -31,8 +31,8 @@ QString TypedFileName(const QString& fileName, const QString& address, const QSt
 // TagDerivedName passed through SanitizeFileName: the name the type analysis gives an MP3 file.
 QString TagProposedName(Id3v1Tag& tag, const QString& path);
 
-// The name the type analysis proposes for a recognised content (empty when it is not recognised): for
-// MP3 the name from its tags when they give one, otherwise TypedFileName. fileName is the found file's
-// own name.
+// The name the window proposes for a recognised content after the search and the type analysis (empty
+// when it is not recognised): for MP3 content, or a file called "*.mp3", the name from its tags when they
+// give one other than the file's own name, otherwise TypedFileName. fileName is the found file's own name.
 QString ProposedMediaName(Id3v1Tag& tag, const QString& path, const QString& fileName,
                           const RecognisedContent& content);
