@@ -402,6 +402,9 @@ private slots:
         QTest::newRow("destination under a file")
             << QStringList{"--extract", "<src>", "<file>/sub"}
             << "trovegleaner: cannot save into the destination folder <file>/sub: Not a directory";
+        QTest::newRow("destination is the source")
+            << QStringList{"--extract", "<src>", "<src>/."}
+            << "trovegleaner: the destination is the source folder: <src>";
         QTest::newRow("dry run into a file") << QStringList{"--extract", "<src>", "<file>", "--dry-run"}
                                              << "trovegleaner: the destination is not a folder: <file>";
         QTest::newRow("unknown type") << QStringList{"--extract", "<src>", "<dest>", "--types", "mp3,jpeg"}

@@ -124,6 +124,13 @@ private:
         }
         EntryStat self;
         if (StatFolder(path, self)) destinationId_ = {self.device, self.inode};
+        // The destination is never walked, so the source itself cannot be it.
+        EntryStat source;
+        if (StatFolder(FileNameCodec::encode(r_.source), source) &&
+            std::pair{source.device, source.inode} == destinationId_) {
+            usageError(QStringLiteral("the destination is the source folder: ") + r_.destination);
+            return false;
+        }
         return true;
     }
 
