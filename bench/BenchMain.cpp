@@ -28,6 +28,8 @@ const Section kSections[] = {
     {"sort", "sort 100,000 result rows by name and by size vs. std::stable_sort of the same keys",
      RunSortSection},
     {"copy", "copy 1,000 small files and one 1 GiB file through the copy run vs. cp", RunCopySection},
+    {"extract", "save the media of a 3,000-entry cache with --extract vs. cp -r of the folder",
+     RunExtractSection},
     {"startup", "start the main window vs. a bare QMainWindow, each in a fresh process", RunStartupSection},
 };
 

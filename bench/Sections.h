@@ -13,6 +13,9 @@ bool RunSortSection(const BenchOptions& options);
 // Copies 1,000 small files and one 1 GiB file through the copy run, against `cp`.
 bool RunCopySection(const BenchOptions& options);
 
+// Extracts a cache of 3,000 entries made from the real fixtures with --extract, against `cp -r`.
+bool RunExtractSection(const BenchOptions& options);
+
 // Starts the program's window and a bare QMainWindow, each in a fresh process, until shown and idle.
 bool RunStartupSection(const BenchOptions& options);
 // The child side of that section: this executable started again to show one window and report.

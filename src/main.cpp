@@ -2,13 +2,17 @@
 #include "app/ProgramIdentity.h"
 #include "app/StartWindow.h"
 #include "core/CacheFind.h"
+#include "extract/CacheExtraction.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     // Read before any window system is touched, so --help and --version work without a display.
     const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
-    if (commandLine.action != CommandLine::Action::OpenWindow) return PrintAndExit(commandLine);
+    if (commandLine.action == CommandLine::Action::PrintAndExit) return PrintAndExit(commandLine);
+    // The extraction needs no application object at all, so it runs without any window system.
+    if (commandLine.action == CommandLine::Action::Extract)
+        return RunExtraction(commandLine.extract, stdout, stderr);
     int qtArgc = 1; // the command line is the program's own: Qt gets only the program's name
     QApplication app(qtArgc, argv);
     SetProgramIdentity();

@@ -21,16 +21,56 @@ struct Options {
                                     QStringLiteral("For tests: print the path box once the window is shown, "
                                                    "then quit.")};
 
+    // The extraction: --extract SOURCE DEST and the filters that only apply to it.
+    QCommandLineOption extract{
+        QStringLiteral("extract"),
+        QStringLiteral("Save every recognised medium found in <source> and its subfolders into the folder "
+                       "given as the argument (created when missing), under the name the window proposes "
+                       "(\"Artist - Title.mp3\", \"movie.webm\", ...), then exit. No window opens and no "
+                       "display is needed. Only recognised media are saved: files of any other content are "
+                       "skipped. A name already taken gets \" (2)\", \" (3)\", ... before its extension; "
+                       "nothing is replaced, and the source is only read. One line per medium (type, size "
+                       "in bytes, saved name, source; tab-separated), then a count. Exit status: 0 when "
+                       "every medium was saved, 1 when some could not be (each named on standard error "
+                       "with the reason), 2 for bad usage (nothing saved)."),
+        QStringLiteral("source")};
+    QCommandLineOption types{
+        QStringLiteral("types"),
+        QStringLiteral("With --extract: only these types, e.g. mp3,m4a,webm (flv, mp3, swf, "
+                       "exe, wmv, m4a, mp4, webm, mkv, ogg, flac, wav, aac). Default: all."),
+        QStringLiteral("list")};
+    QCommandLineOption minSize{QStringLiteral("min-size"),
+                               QStringLiteral("With --extract: only files of at least this many kilobytes."),
+                               QStringLiteral("KB")};
+    QCommandLineOption newerThan{
+        QStringLiteral("newer-than"),
+        QStringLiteral("With --extract: only files last written at or after this local "
+                       "time, \"YYYY-MM-DD\" or \"YYYY-MM-DD HH:MM\"."),
+        QStringLiteral("time")};
+    QCommandLineOption dryRun{
+        QStringLiteral("dry-run"),
+        QStringLiteral("With --extract: list what would be saved, and under which name, "
+                       "without saving anything.")};
+    QCommandLineOption tag{
+        QStringLiteral("tag"),
+        QStringLiteral("With --extract: write artist and title from the saved name into the "
+                       "ID3v1 tag of MP3 copies, as the copy page does.")};
+
     explicit Options(QCommandLineParser& parser) {
         printPathBox.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.setApplicationDescription(
-            QStringLiteral("Trovegleaner finds media files in web-browser caches, recognises their\n"
-                           "types, proposes names and copies them where you keep them.\n"
-                           "Given a folder, the window opens with that folder in its search path."));
-        parser.addOptions({help, version, printPathBox});
-        parser.addPositionalArgument(QStringLiteral("folder"),
-                                     QStringLiteral("The folder to search, e.g. a browser's cache folder."),
-                                     QStringLiteral("[folder]"));
+        parser.setApplicationDescription(QStringLiteral(
+            "Trovegleaner finds media files in web-browser caches, recognises their\n"
+            "types, proposes names and copies them where you keep them.\n"
+            "Given a folder, the window opens with that folder in its search path.\n"
+            "With --extract <source> <destination>, the media of <source> are saved into\n"
+            "<destination> from the command line, e.g.\n"
+            "  trovegleaner --extract ~/.cache/chromium/Default/Cache/Cache_Data ~/Music/saved"));
+        parser.addOptions({help, version, printPathBox, extract, types, minSize, newerThan, dryRun, tag});
+        parser.addPositionalArgument(
+            QStringLiteral("folder"),
+            QStringLiteral("The folder to search, e.g. a browser's cache folder; with "
+                           "--extract, the folder the media are saved into."),
+            QStringLiteral("[folder]"));
     }
 };
 
@@ -74,6 +114,38 @@ bool IsOpenableFolder(const QString& path) {
     return FolderListing(FileNameCodec::encode(path)).isOpen();
 }
 
+// --extract SOURCE DEST with its filters; a usage error for anything missing or malformed.
+CommandLine ExtractCommand(const QCommandLineParser& parser, const Options& options, const QString& program) {
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.size() != 1) {
+        return UsageError(program,
+                          QStringLiteral("--extract needs a source folder and one destination folder."));
+    }
+    ExtractRequest request;
+    request.program = program;
+    const QString source = parser.value(options.extract);
+    request.source = source.isEmpty() ? QString() : AbsolutePath(source);
+    if (request.source.isEmpty() || !IsOpenableFolder(request.source)) {
+        return UsageError(program, QStringLiteral("not a folder that can be opened: ") + source);
+    }
+    if (arguments.first().isEmpty()) return UsageError(program, QStringLiteral("the destination is empty."));
+    request.destination = AbsolutePath(arguments.first());
+    QString problem;
+    if (parser.isSet(options.types)) problem = ParseTypeList(parser.value(options.types), request.types);
+    if (problem.isEmpty() && parser.isSet(options.minSize))
+        problem = ParseMinimumSize(parser.value(options.minSize), request.minimumSize);
+    if (problem.isEmpty() && parser.isSet(options.newerThan))
+        problem = ParseNewerThan(parser.value(options.newerThan), request.boundSecs);
+    if (!problem.isEmpty()) return UsageError(program, problem);
+    request.dryRun = parser.isSet(options.dryRun);
+    request.writeTags = parser.isSet(options.tag);
+
+    CommandLine result;
+    result.action = CommandLine::Action::Extract;
+    result.extract = request;
+    return result;
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -85,6 +157,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(options.help)) return Printed(HelpText(parser, program));
     if (parser.isSet(options.version)) return Printed(ProgramTitle() + QLatin1Char('\n'));
     if (!parsed) return UsageError(program, parser.errorText());
+
+    if (parser.isSet(options.extract)) return ExtractCommand(parser, options, program);
+    for (const QCommandLineOption* only :
+         {&options.types, &options.minSize, &options.newerThan, &options.dryRun, &options.tag}) {
+        if (parser.isSet(*only)) {
+            return UsageError(program, QStringLiteral("--") + only->names().constFirst() +
+                                           QStringLiteral(" is only for --extract."));
+        }
+    }
 
     CommandLine result;
     result.printPathBox = parser.isSet(options.printPathBox);

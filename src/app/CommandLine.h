@@ -1,5 +1,7 @@
 #pragma once
 
+#include "extract/ExtractOptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,8 +9,9 @@
 // `--help`, `--version` and a wrong argument are answered over SSH or from a script without a display.
 struct CommandLine {
     enum class Action {
-        OpenWindow,  // the usual start, optionally with a folder for the path box
-        PrintAndExit // help, version or a usage error: print `text` and exit with `exitStatus`
+        OpenWindow,   // the usual start, optionally with a folder for the path box
+        PrintAndExit, // help, version or a usage error: print `text` and exit with `exitStatus`
+        Extract       // save the media of a folder without a window (`extract`)
     };
     static constexpr int kBadUsage = 2;
 
@@ -22,6 +25,7 @@ struct CommandLine {
     // Test hook, hidden from the help: once the window is shown, print the path box and its history to
     // standard output and quit. It changes nothing a user sees.
     bool printPathBox = false;
+    ExtractRequest extract;
 };
 
 // Reads the arguments, the program's own path first.

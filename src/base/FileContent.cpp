@@ -109,3 +109,9 @@ bool ContentReader::readAt(qint64 offset, qint64 count, char* out) const {
     const qint64 start = entry_.isEntry() ? entry_.bodyOffset : 0;
     return source_->readAt(start + offset, count, out);
 }
+
+RecognisedContent RecogniseContent(const QString& path) {
+    // For a browser's cache entry the head is that of the body it keeps.
+    const ContentHead content = ReadContentHead(path, kModernHeadSize);
+    return {RecogniseType(content.head), content.entry.address, content.entry};
+}

@@ -26,6 +26,15 @@ struct ContentHead {
 // throws FileReadError (base/FileHead.h) when it exists but cannot be read, as ReadFileHead does.
 ContentHead ReadContentHead(const QString& path, int count);
 
+// What the type analysis makes of a found file: the type of its content (empty when not recognised) and,
+// for a cache entry, the web address it came from. Throws FileReadError as ReadContentHead does.
+struct RecognisedContent {
+    QString type;
+    QString address;
+    CacheEntry entry; // the entry the file is, if any
+};
+RecognisedContent RecogniseContent(const QString& path);
+
 // Reads the content of the regular file at path: its size, and count bytes at offset (within the
 // content) into out. False when the file is missing or no regular file, or the bytes are not there.
 class ContentReader final {

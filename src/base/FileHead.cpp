@@ -11,7 +11,7 @@
 
 FileReadError::FileReadError(const QString& path, const QString& reason)
     : std::runtime_error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, reason).toStdString()),
-      message_(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, reason)) {}
+      message_(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, reason)), reason_(reason) {}
 
 QByteArray ReadFileHead(const QString& path, int count) {
     const QByteArray name = FileNameCodec::encode(path);

@@ -9,9 +9,11 @@ class FileReadError final : public std::runtime_error {
 public:
     FileReadError(const QString& path, const QString& reason);
     QString message() const { return message_; }
+    QString reason() const { return reason_; }
 
 private:
     QString message_;
+    QString reason_;
 };
 
 // At most count bytes from the start of the file; shorter for a short file, empty when no file exists

@@ -42,6 +42,11 @@ ArtistTitle SplitArtistTitle(const QString& text) {
     return {TrimControls(QStringView(text).left(dash)), TrimControls(QStringView(text).mid(dash + 1))};
 }
 
+bool IsPlainFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && name != QStringLiteral(".") &&
+           name != QStringLiteral("..");
+}
+
 QString WithTrailingBackslash(const QString& path) {
     if (path.isEmpty()) return QStringLiteral("/tmp/");
     if (path.endsWith(u'/')) return path;

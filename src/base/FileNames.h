@@ -21,5 +21,8 @@ struct ArtistTitle {
 // Cuts "Artist - Title" at the first "-"; both halves trimmed of blanks and control characters.
 ArtistTitle SplitArtistTitle(const QString& text);
 
+// A name for a file inside a destination folder, never a way out of it.
+bool IsPlainFileName(const QString& name);
+
 // A folder path ending in "/"; an empty path gives "/tmp/".
 QString WithTrailingBackslash(const QString& path);

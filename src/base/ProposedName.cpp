@@ -80,3 +80,21 @@ QString TypedFileName(const QString& fileName, const QString& address, const QSt
     SanitizeFileName(name);
     return name;
 }
+
+QString TagProposedName(Id3v1Tag& tag, const QString& path) {
+    QString name = TagDerivedName(tag, path);
+    SanitizeFileName(name);
+    return name;
+}
+
+QString ProposedMediaName(Id3v1Tag& tag, const QString& path, const QString& fileName,
+                          const RecognisedContent& content) {
+    if (content.type.isEmpty()) return {};
+    // The window's steps: the search names a file called "*.mp3" from its tags, the analysis names MP3
+    // content from its tags, and a name equal to the file's own counts as none.
+    if (content.type == QStringLiteral("MP3") || SplitFileName(fileName).extension == QStringLiteral("mp3")) {
+        const QString fromTags = TagProposedName(tag, path);
+        if (!fromTags.isEmpty() && fromTags != fileName) return fromTags;
+    }
+    return TypedFileName(fileName, content.address, content.type);
+}

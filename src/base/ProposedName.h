@@ -4,6 +4,7 @@
 
 class ContentReader;
 class Id3v1Tag;
+struct RecognisedContent;
 
 // The names the program proposes for a found file, from its tags and from the web address it was
 // cached from. Widget-free, so that an extraction without a display proposes the same names.
@@ -26,3 +27,12 @@ QString AddressFileName(const QString& address);
 // lower case). The base name is that of the file name in the web address of a cache entry when it has
 // one, of the file's own name otherwise. Passed through SanitizeFileName.
 QString TypedFileName(const QString& fileName, const QString& address, const QString& type);
+
+// TagDerivedName passed through SanitizeFileName: the name the type analysis gives an MP3 file.
+QString TagProposedName(Id3v1Tag& tag, const QString& path);
+
+// The name the window proposes for a recognised content after the search and the type analysis (empty
+// when it is not recognised): for MP3 content, or a file called "*.mp3", the name from its tags when they
+// give one other than the file's own name, otherwise TypedFileName. fileName is the found file's own name.
+QString ProposedMediaName(Id3v1Tag& tag, const QString& path, const QString& fileName,
+                          const RecognisedContent& content);

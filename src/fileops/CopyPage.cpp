@@ -1,6 +1,7 @@
 #include "fileops/CopyPage.h"
 
 #include "base/FileNames.h"
+#include "base/TagFromName.h"
 #include "core/CacheFind.h"
 #include "core/EnterKey.h"
 #include "core/HistoryList.h"
@@ -8,7 +9,6 @@
 #include "core/ResultRow.h"
 #include "desktop/SelectFolderDialog.h"
 #include "fileops/ShellFileOps.h"
-#include "fileops/TagFromName.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,12 +29,6 @@ struct CopyJob {
     QString source;
     QString name;
 };
-
-// A name for a file inside the destination folder, never a way out of it.
-bool IsPlainFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(u'/') && name != QStringLiteral(".") &&
-           name != QStringLiteral("..");
-}
 
 } // namespace
 

@@ -7,7 +7,8 @@ class QWidget;
 // One-file operations on the user's files, with their own boxes. Paths are display texts; they are
 // turned back into the file system's bytes (FileNameCodec) for every call.
 
-// Copies one file. An existing target is replaced: after a question when askOnCollision is true (the
+// Copies one file through CopyContentFile (platform/ContentCopy.h), with the window's question and error
+// box. An existing target is replaced: after a question when askOnCollision is true (the
 // answer Cancel gives false without a further box), silently otherwise; the copy never takes another
 // name. The bytes go to a hidden temporary file in the target's folder that is renamed over the target
 // only when it is complete, so a failed copy leaves no partial file and an older target stays as it

@@ -3,6 +3,7 @@
 #include "base/FileContent.h"
 #include "base/FileHead.h"
 #include "base/FileNames.h"
+#include "base/ProposedName.h"
 #include "core/CacheFind.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
@@ -38,27 +39,23 @@ void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures) {
     const QString fileName = item->text(ResultRow::kCaption);
     const QString path = f_.SearchRoot + ResultRow::CellText(item, ResultRow::Folder) + fileName;
 
-    QString type;
-    QString address;
+    RecognisedContent content;
     try {
-        // For a browser's cache entry the head is that of the body it keeps.
-        const ContentHead content = ReadContentHead(path, kModernHeadSize);
-        type = RecogniseType(content.head);
-        address = content.entry.address;
+        content = RecogniseContent(path);
     } catch (const FileReadError& error) {
         if (failures.count++ == 0) failures.first = error.message();
     }
-    if (!address.isEmpty()) item->setToolTip(ResultRow::kCaption, address);
+    if (!content.address.isEmpty()) item->setToolTip(ResultRow::kCaption, content.address);
 
-    if (type == QStringLiteral("MP3") && ResultRow::CellText(item, ResultRow::NewName).isEmpty()) {
-        QString name = TagDerivedName(*f_.TagHandle, path);
-        SanitizeFileName(name);
-        SetNewNameCell(item, name);
+    // A name the row already has (found from a tag during the search, or typed) stays; the command-line
+    // extraction proposes through ProposedMediaName, the same steps in one call.
+    if (content.type == QStringLiteral("MP3") && ResultRow::CellText(item, ResultRow::NewName).isEmpty()) {
+        SetNewNameCell(item, TagProposedName(*f_.TagHandle, path));
         if (row == current) f_.ShowCurrentRow();
     }
-    ResultRow::SetCell(item, ResultRow::AttributesOrType, type);
-    if (type.isEmpty() || !ResultRow::CellText(item, ResultRow::NewName).isEmpty()) return;
-    SetNewNameCell(item, TypedFileName(fileName, address, type));
+    ResultRow::SetCell(item, ResultRow::AttributesOrType, content.type);
+    if (content.type.isEmpty() || !ResultRow::CellText(item, ResultRow::NewName).isEmpty()) return;
+    SetNewNameCell(item, TypedFileName(fileName, content.address, content.type));
     if (row == current) f_.ShowCurrentRow();
 }
 

@@ -65,6 +65,29 @@ run none "$home/gone"
 expect 2 err "trovegleaner: not a folder that can be opened: $home/gone
 Try 'trovegleaner --help' for more information."
 
+# The extraction needs no display either: a recognised file is saved under its proposed name, a page is
+# skipped, the source stays as it was.
+case_name="--extract"
+mkdir -p "$home/cache/sub"
+printf 'FLV\001 a clip' >"$home/cache/sub/0123456789abcdef"
+printf 'just text' >"$home/cache/notes"
+source_before=$(stat -c '%n %s %Y' "$home/cache/sub/0123456789abcdef" "$home/cache/notes")
+run none --extract cache saved
+expect 0 out "FLV	11	0123456789abcdef.flv	$home/cache/sub/0123456789abcdef
+1 saved, 0 failed, 1 skipped (not recognised or left out by the options)"
+expect 0 err ""
+cmp -s "$home/cache/sub/0123456789abcdef" "$home/saved/0123456789abcdef.flv" || fail "--extract: copy differs"
+[ "$(stat -c '%n %s %Y' "$home/cache/sub/0123456789abcdef" "$home/cache/notes")" = "$source_before" ] ||
+    fail "--extract changed the source"
+case_name="--extract again"
+run none --extract cache saved --dry-run
+expect 0 out "FLV	11	0123456789abcdef (2).flv	$home/cache/sub/0123456789abcdef
+1 to save (dry run: nothing written), 0 failed, 1 skipped (not recognised or left out by the options)"
+case_name="--extract from a missing folder"
+run none --extract gone saved
+expect 2 err "trovegleaner: not a folder that can be opened: gone
+Try 'trovegleaner --help' for more information."
+
 # With the window, offscreen.
 case_name="relative folder"
 run offscreen --test-print-path-box "cache dir/Кэш/"

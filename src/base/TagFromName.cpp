@@ -1,4 +1,4 @@
-#include "fileops/TagFromName.h"
+#include "base/TagFromName.h"
 
 #include "base/FileNames.h"
 #include "base/Id3v1Tag.h"

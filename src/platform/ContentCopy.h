@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Copies one found file's content to a target path: for a browser's cache entry the body the server sent,
+// for any other file the whole file. The bytes go to a hidden temporary file in the target's folder that
+// is renamed to the target only when it is complete, so a failed copy leaves no partial file and an older
+// target stays as it was. The copy keeps the source's modification time. The source is only read. No
+// boxes and no widgets: the window and the command-line extraction both copy through here.
+
+enum class ExistingTarget {
+    // Anything under the target name is a collision, a link leading nowhere too. It is replaced when
+    // the question allows it: a link to a file stays and the file it leads to is replaced, any other
+    // link is replaced itself.
+    Replace,
+    // Nothing is ever replaced: a taken name gives TargetExists, also when it is taken while the copy is
+    // being written (the final rename refuses to replace).
+    Keep,
+};
+
+struct ContentCopyResult {
+    enum class Status {
+        Copied,
+        Declined,     // Replace: the question said no
+        TargetExists, // Keep: the name is taken
+        Failed,
+    };
+    enum class Problem {
+        None,
+        System,         // errorNumber holds the reason
+        NotAFile,       // the source is no regular file
+        FolderInTheWay, // a folder stands under the target name
+        SameFile,       // the target is the source itself
+    };
+    Status status = Status::Copied;
+    Problem problem = Problem::None;
+    int errorNumber = 0;
+
+    bool copied() const { return status == Status::Copied; }
+};
+
+// Paths are display texts, turned back into the file system's bytes (FileNameCodec). mayReplace is asked
+// once, before anything is written, when the target name is taken in Replace mode; an empty function
+// allows the replacement.
+ContentCopyResult CopyContentFile(const QString& source, const QString& target, ExistingTarget mode,
+                                  const std::function<bool()>& mayReplace = {});
+
+// The system's text for an errno value.
+QString SystemReason(int errorNumber);

@@ -1,0 +1,496 @@
+#include "FormHarness.h"
+#include "TestTree.h"
+#include "UnexpectedBoxCloser.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The built program's --extract, run as a script or a timer would run it: a fresh process with no window
+// system in its environment (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM).
+namespace {
+constexpr int kNewName = 1, kType = 5;
+
+QString Data(const QString& relative) {
+    return QStringLiteral(TROVEGLEANER_TEST_DATA "/cache/") + relative;
+}
+QString BrowserFolder(const QString& browser) {
+    return Data(browser == "chromium" ? "chromium/Cache_Data" : "firefox/cache2");
+}
+
+// Each medium of the real caches: its original, type text, and the name the window proposes.
+struct Medium {
+    const char* original;
+    const char* type;
+    const char* name;
+};
+const Medium kMedia[] = {
+    {"tagged-v2.mp3", "MP3", "Test Tones - Sine 440.mp3"},
+    {"tagged-v1.mp3", "MP3", "Test Tones - Sine 660.mp3"},
+    {"low-rate.mp3", "MP3", "low-rate.mp3"},
+    {"tone.m4a", "M4A", "tone.m4a"},
+    {"clip.mp4", "MP4", "clip.mp4"},
+    {"videoplayback.mp4", "MP4", "videoplayback.mp4"},
+    {"movie.webm", "WEBM", "movie.webm"},
+    {"tone.ogg", "OGG", "tone.ogg"},
+    {"tone.flac", "FLAC", "tone.flac"},
+    {"tone.wav", "WAV", "tone.wav"},
+    {"tone.aac", "AAC", "tone.aac"},
+    {"clip.flv", "FLV", "clip.flv"},
+};
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+    QStringList lines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
+    // The saved names of the per-medium lines (type, size, name, source), sorted.
+    QStringList savedNames() const {
+        QStringList names;
+        for (const QString& line : lines()) {
+            const QStringList fields = line.split(u'\t');
+            if (fields.size() == 4) names << fields.at(2);
+        }
+        names.sort();
+        return names;
+    }
+};
+
+// Runs the program with a clean environment: only a path, a home, the locale and the time zone.
+Run Extract(const QStringList& arguments, const QString& asUser = {}) {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("HOME"), QDir::tempPath());
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("TZ"), qEnvironmentVariable("TZ", QStringLiteral("UTC")));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QString program = QStringLiteral(TROVEGLEANER_BINARY);
+    QStringList all = arguments;
+    if (!asUser.isEmpty()) {
+        // Drops to the unprivileged user, as root may write anywhere.
+        all = QStringList{QStringLiteral("--reuid=") + asUser, QStringLiteral("--regid=") + asUser,
+                          QStringLiteral("--clear-groups"), program} +
+              arguments;
+        program = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    }
+    process.start(program, all);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return run;
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Every file below a folder with its bytes and time, to see that nothing was changed.
+QMap<QString, QByteArray> Fingerprint(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        out[path] = QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha256) +
+                    QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+                    QByteArray::number(qint64(st.st_mtim.tv_nsec));
+    }
+    return out;
+}
+
+int RegularFilesBelow(const QString& folder) {
+    int count = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+QString Count(int saved, int failed, int skipped, bool dryRun = false) {
+    return (dryRun ? QStringLiteral("%1 to save (dry run: nothing written)") : QStringLiteral("%1 saved"))
+               .arg(saved) +
+           QStringLiteral(", %1 failed, %2 skipped (not recognised or left out by the options)")
+               .arg(failed)
+               .arg(skipped);
+}
+
+// The names the window proposes for a folder: searched with the analysis on, unknown rows hidden.
+QStringList WindowNames(const QString& folder) {
+    FormHarness h;
+    UnexpectedBoxCloser closer;
+    h.setPath(folder);
+    h->cbAutoAnalyze->setChecked(true);
+    h->cbHideUnknown->setChecked(true);
+    h->cbSubDirs->setChecked(true);
+    h.search();
+    QStringList names;
+    for (int row = 0; row < h->lwFiles->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = h->lwFiles->topLevelItem(row);
+        const QString proposed = item->text(kNewName);
+        names << (proposed.isEmpty() ? item->text(0) : proposed);
+    }
+    names.sort();
+    return names;
+}
+
+QByteArray Padded(const QByteArray& head, int size) {
+    return head + QByteArray(size - head.size(), 'x');
+}
+
+} // namespace
+
+class ExtractTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A whole real cache: every medium saved as its original under the window's name, one line each
+    // with type and size, the count, status 0, nothing on standard error, the cache untouched.
+    void wholeRealCache_data() {
+        QTest::addColumn<QString>("browser");
+        QTest::newRow("chromium") << "chromium";
+        QTest::newRow("firefox") << "firefox";
+    }
+    void wholeRealCache() {
+        QFETCH(QString, browser);
+        const QString source = BrowserFolder(browser);
+        const QMap<QString, QByteArray> before = Fingerprint(Data(browser));
+        TestTree destination;
+        const QString dest = destination.root() + "saved/new"; // created with its parent
+
+        const Run run = Extract({"--extract", source, dest});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        const int media = int(std::size(kMedia));
+        QCOMPARE(run.lines().size(), media + 1);
+        QCOMPARE(run.lines().last(), Count(media, 0, RegularFilesBelow(source) - media));
+
+        QStringList expected;
+        for (const Medium& m : kMedia)
+            expected << m.name;
+        expected.sort();
+        QCOMPARE(Entries(dest), expected);
+        QCOMPARE(run.savedNames(), expected);
+        QCOMPARE(WindowNames(source), expected);
+        for (const Medium& m : kMedia) {
+            const QByteArray original = ReadAll(Data("originals/") + m.original);
+            QVERIFY2(ReadAll(dest + u'/' + m.name) == original, m.name);
+            const QStringList line = run.lines().filter(u'\t' + QString(m.name) + u'\t');
+            QCOMPARE(line.size(), 1);
+            const QStringList fields = line.first().split(u'\t');
+            QCOMPARE(fields.at(0), QString(m.type));
+            QCOMPARE(fields.at(1), QString::number(original.size()));
+            QVERIFY2(fields.at(3).startsWith(source + u'/') && QFileInfo(fields.at(3)).isFile(),
+                     qPrintable(fields.at(3)));
+        }
+        QCOMPARE(Fingerprint(Data(browser)), before);
+    }
+
+    // Names where the search and the analysis both take part: a file called "*.mp3" is named from its
+    // tags even when its content is another type, a tag name equal to the file's own counts as none.
+    void namesAsTheWindowProposes() {
+        const QByteArray id3v1 = Mp3Bytes("A", "B").right(128);
+        TestTree source;
+        source.file("ogg with a tag.mp3", Padded("OggS", 200) + id3v1);
+        source.file("plain.mp3", Mp3Bytes());
+        source.file("x.bin", Mp3Bytes("Artist", "Title"));
+        source.file("Artist - Title.mp3", Mp3Bytes("Artist", "Title"));
+        source.file("clip", Padded("FLV\x01", 50));
+        source.file("sub/page.html", "<html>");
+        TestTree destination;
+        const Run run = Extract({"--extract", source.root(), destination.root()});
+        QCOMPARE(run.status, 0);
+        const QStringList window = WindowNames(source.root());
+        QStringList saved = run.savedNames();
+        saved.replaceInStrings(" (2)", "");
+        saved.sort();
+        QCOMPARE(saved, window);
+        QCOMPARE(window, (QStringList{"A - B.mp3", "Artist - Title.mp3", "Artist - Title.mp3", "clip.flv",
+                                      "plain.mp3"}));
+    }
+
+    // The filters narrow what is saved as the window's criteria narrow the search.
+    void filters_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("saved");
+        const QStringList all{"Artist - Title.mp3", "a.flv", "b.flv", "d.ogg", "f.flac"};
+        QTest::newRow("none") << QStringList{} << all;
+        QTest::newRow("one type") << QStringList{"--types", "flv"} << QStringList{"a.flv", "b.flv"};
+        QTest::newRow("types in any case, with blanks")
+            << QStringList{"--types", "MP3, Flac"} << QStringList{"Artist - Title.mp3", "f.flac"};
+        QTest::newRow("min size: 2 KB is at least 2048 bytes")
+            << QStringList{"--min-size", "2"} << QStringList{"b.flv", "f.flac"};
+        QTest::newRow("min size 0") << QStringList{"--min-size", "0"} << all;
+        QTest::newRow("newer than a minute, inclusive")
+            << QStringList{"--newer-than", "2024-06-01 12:00"}
+            << QStringList{"Artist - Title.mp3", "b.flv", "f.flac"};
+        QTest::newRow("newer than a day")
+            << QStringList{"--newer-than", "2024-06-02"} << QStringList{"Artist - Title.mp3", "f.flac"};
+        QTest::newRow("nothing that new") << QStringList{"--newer-than", "2030-01-01"} << QStringList{};
+        QTest::newRow("all together")
+            << QStringList{"--types", "flv,flac", "--min-size", "2", "--newer-than", "2024-06-01 11:00"}
+            << QStringList{"b.flv", "f.flac"};
+    }
+    void filters() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, saved);
+        TestTree source;
+        source.file("a.bin", Padded("FLV\x01", 2047));
+        source.file("b.bin", Padded("FLV\x01", 2048));
+        source.file("c.bin", Mp3Bytes("Artist", "Title"));
+        source.file("d.bin", Padded("OggS", 100));
+        source.file("e.txt", "not a medium");
+        source.file("sub/f.bin", Padded("fLaC", 5000));
+        source.setModified("a.bin", QDateTime(QDate(2024, 6, 1), QTime(11, 59)));
+        source.setModified("b.bin", QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+        source.setModified("c.bin", QDateTime(QDate(2024, 6, 2), QTime(0, 0)));
+        source.setModified("d.bin", QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        source.setModified("e.txt", QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+        source.setModified("sub/f.bin", QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+        TestTree destination;
+
+        const Run run = Extract(QStringList{"--extract", source.root(), destination.root()} + options);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.savedNames(), saved);
+        QCOMPARE(Entries(destination.root()), saved);
+        QCOMPARE(run.lines().last(), Count(int(saved.size()), 0, 6 - int(saved.size())));
+    }
+
+    // Names taken in the destination, and two media proposing one name, all get numbered names; no
+    // file is replaced. A dry run lists the same names and writes nothing.
+    void takenNamesAndDryRun_data() {
+        QTest::addColumn<bool>("dryRun");
+        QTest::newRow("saving") << false;
+        QTest::newRow("dry run") << true;
+    }
+    void takenNamesAndDryRun() {
+        QFETCH(bool, dryRun);
+        // Both real caches through links: each medium is found twice and proposes the same name twice.
+        TestTree source;
+        source.symlink(BrowserFolder("chromium"), "chromium");
+        source.symlink(BrowserFolder("firefox"), "firefox");
+        TestTree destination;
+        destination.file("tone.ogg", "mine");
+        destination.file("tone (2).ogg", "mine too");
+        destination.folder("movie.webm");
+        destination.file("README", "other");
+        const QMap<QString, QByteArray> before = Fingerprint(destination.root());
+
+        QStringList arguments{"--extract", source.root(), destination.root()};
+        if (dryRun) arguments << "--dry-run";
+        const Run run = Extract(arguments);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        const int media = int(std::size(kMedia));
+        // Each medium's two copies: the taken names are passed over.
+        QMap<QString, QStringList> copies;
+        QStringList expected;
+        for (const Medium& m : kMedia) {
+            const QString name = m.name;
+            const qsizetype dot = name.lastIndexOf(u'.');
+            const auto numbered = [&](int n) {
+                return QString(name.left(dot) + QStringLiteral(" (%1)").arg(n) + name.mid(dot));
+            };
+            if (name == "tone.ogg") {
+                copies[name] = QStringList{numbered(3), numbered(4)};
+            } else if (name == "movie.webm") {
+                copies[name] = QStringList{numbered(2), numbered(3)};
+            } else {
+                copies[name] = QStringList{name, numbered(2)};
+            }
+            expected += copies[name];
+        }
+        expected.sort();
+        QCOMPARE(run.savedNames(), expected);
+        const int others = RegularFilesBelow(BrowserFolder("chromium")) +
+                           RegularFilesBelow(BrowserFolder("firefox")) - 2 * media;
+        QCOMPARE(run.lines().last(), Count(2 * media, 0, others, dryRun));
+
+        if (dryRun) {
+            QCOMPARE(Fingerprint(destination.root()), before);
+            QCOMPARE(Entries(destination.root()).size(), 4);
+            return;
+        }
+        // The old files are as they were; both copies of a medium are its original.
+        const QMap<QString, QByteArray> after = Fingerprint(destination.root());
+        for (auto it = before.begin(); it != before.end(); ++it)
+            QCOMPARE(after.value(it.key()), it.value());
+        for (const Medium& m : kMedia) {
+            const QByteArray original = ReadAll(Data("originals/") + m.original);
+            for (const QString& copy : copies.value(m.name))
+                QVERIFY2(ReadAll(destination.root() + copy) == original, qPrintable(copy));
+        }
+        QCOMPARE(Entries(destination.root()).size(), 4 + 2 * media);
+    }
+
+    // A destination inside the source is never walked: a second run saves the medium once more, not the
+    // copies of the first run.
+    void destinationInsideTheSource() {
+        TestTree source;
+        source.file("a.bin", Padded("FLV\x01", 100));
+        const QString dest = source.root() + "saved";
+        QCOMPARE(Extract({"--extract", source.root(), dest}).status, 0);
+        const Run again = Extract({"--extract", source.root(), dest});
+        QCOMPARE(again.status, 0);
+        QCOMPARE(again.savedNames(), QStringList{"a (2).flv"});
+        QCOMPARE(again.lines().last(), Count(1, 0, 0));
+        QCOMPARE(Entries(dest), (QStringList{"a (2).flv", "a.flv"}));
+    }
+
+    // A dry run into a destination that does not exist yet creates nothing.
+    void dryRunCreatesNoDestination() {
+        TestTree destination;
+        const QString dest = destination.root() + "later";
+        const Run run = Extract({"--extract", BrowserFolder("firefox"), dest, "--dry-run"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.savedNames().size(), int(std::size(kMedia)));
+        QVERIFY(!QFileInfo::exists(dest));
+    }
+
+    // With --tag, an MP3 copy gets artist and title from the name it was proposed (not the number a
+    // taken name adds); other copies stay the originals.
+    void tagsFromNames() {
+        TestTree destination;
+        destination.file("low-rate.mp3", "taken");
+        const Run run = Extract({"--extract", BrowserFolder("chromium"), destination.root(), "--tag"});
+        QCOMPARE(run.status, 0);
+        const QByteArray original = ReadAll(Data("originals/low-rate.mp3"));
+        const QByteArray copy = ReadAll(destination.root() + "low-rate (2).mp3");
+        QCOMPARE(copy.left(original.size()), original);
+        QCOMPARE(copy.size(), original.size() + 128);
+        QVERIFY(copy.right(128).startsWith("TAG"));
+        // "low-rate" splits at its "-" as on the copy page; the title is "rate", not "rate (2)".
+        QCOMPARE(copy.right(128).mid(3, 30), QByteArray("rate").leftJustified(30, '\0'));
+        QCOMPARE(copy.right(128).mid(33, 30), QByteArray("low").leftJustified(30, '\0'));
+        const QByteArray tagged = ReadAll(destination.root() + "Test Tones - Sine 440.mp3");
+        QCOMPARE(tagged.right(128).mid(3, 30), QByteArray("Sine 440").leftJustified(30, '\0'));
+        QCOMPARE(tagged.right(128).mid(33, 30), QByteArray("Test Tones").leftJustified(30, '\0'));
+        QCOMPARE(ReadAll(destination.root() + "movie.webm"), ReadAll(Data("originals/movie.webm")));
+        QCOMPARE(ReadAll(destination.root() + "low-rate.mp3"), QByteArray("taken"));
+    }
+
+    // Bad usage: status 2, a clear message, nothing saved and no destination made.
+    void badUsage_data() {
+        QTest::addColumn<QStringList>(
+            "arguments"); // <src>: a real cache, <dest>: a fresh path, <file>: a file
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing source") << QStringList{"--extract", "<tmp>/gone", "<dest>"}
+                                        << "trovegleaner: not a folder that can be opened: <tmp>/gone";
+        QTest::newRow("source is a file") << QStringList{"--extract", "<file>", "<dest>"}
+                                          << "trovegleaner: not a folder that can be opened: <file>";
+        QTest::newRow("no destination")
+            << QStringList{"--extract", "<src>"}
+            << "trovegleaner: --extract needs a source folder and one destination folder.";
+        QTest::newRow("two destinations")
+            << QStringList{"--extract", "<src>", "<dest>", "<dest>2"}
+            << "trovegleaner: --extract needs a source folder and one destination folder.";
+        QTest::newRow("destination is a file")
+            << QStringList{"--extract", "<src>", "<file>"}
+            << "trovegleaner: cannot save into the destination folder <file>: Not a directory";
+        QTest::newRow("destination under a file")
+            << QStringList{"--extract", "<src>", "<file>/sub"}
+            << "trovegleaner: cannot save into the destination folder <file>/sub: Not a directory";
+        QTest::newRow("destination is the source")
+            << QStringList{"--extract", "<src>", "<src>/."}
+            << "trovegleaner: the destination is the source folder: <src>";
+        QTest::newRow("dry run into a file") << QStringList{"--extract", "<src>", "<file>", "--dry-run"}
+                                             << "trovegleaner: the destination is not a folder: <file>";
+        QTest::newRow("unknown type") << QStringList{"--extract", "<src>", "<dest>", "--types", "mp3,jpeg"}
+                                      << "trovegleaner: unknown type \"jpeg\" in --types; the types are flv, "
+                                         "mp3, swf, exe, wmv, m4a, mp4, webm, mkv, ogg, flac, wav, aac.";
+        QTest::newRow("negative size")
+            << QStringList{"--extract", "<src>", "<dest>", "--min-size", "-1"}
+            << "trovegleaner: --min-size needs a whole number of kilobytes, not \"-1\".";
+        QTest::newRow("size with a unit")
+            << QStringList{"--extract", "<src>", "<dest>", "--min-size", "5MB"}
+            << "trovegleaner: --min-size needs a whole number of kilobytes, not \"5MB\".";
+        QTest::newRow("bad time")
+            << QStringList{"--extract", "<src>", "<dest>", "--newer-than", "2024-13-01"}
+            << "trovegleaner: --newer-than needs \"YYYY-MM-DD\" or \"YYYY-MM-DD HH:MM\", "
+               "not \"2024-13-01\".";
+        QTest::newRow("filter without --extract")
+            << QStringList{"<src>", "--dry-run"} << "trovegleaner: --dry-run is only for --extract.";
+    }
+    void badUsage() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        TestTree tree;
+        const QString file = tree.file("file", "x");
+        const QString dest = tree.root() + "dest";
+        auto expand = [&](QString text) {
+            return text.replace("<src>", BrowserFolder("chromium"))
+                .replace("<dest>", dest)
+                .replace("<file>", file)
+                .replace("<tmp>", tree.root().chopped(1));
+        };
+        for (QString& argument : arguments)
+            argument = expand(argument);
+        const Run run = Extract(arguments);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err.section(u'\n', 0, 0), expand(message));
+        QCOMPARE(Entries(tree.root()), QStringList{"file"});
+    }
+
+    // Without privileges: a destination the user may not write into is bad usage; a cache entry the
+    // user may not read is named with its reason, the rest is saved, and the status is 1.
+    void unprivilegedUser() {
+        if (::geteuid() != 0) QSKIP("needs root to drop to another user");
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) QSKIP("setpriv is missing");
+        QTemporaryDir base(QStringLiteral("/tmp/tg-extract-XXXXXX"));
+        QVERIFY(base.isValid());
+        const QString source = base.path() + "/cache";
+        const QString closed = base.path() + "/closed";
+        const QString open = base.path() + "/open";
+        QVERIFY(QDir().mkpath(source) && QDir().mkpath(closed) && QDir().mkpath(open));
+        QDirIterator it(BrowserFolder("firefox") + "/entries", QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QVERIFY(QFile::copy(path, source + u'/' + QFileInfo(path).fileName()));
+            QFile::setPermissions(source + u'/' + QFileInfo(path).fileName(),
+                                  QFile::ReadOwner | QFile::ReadOther);
+        }
+        // The entry of movie.webm, unreadable for others.
+        QString locked;
+        for (const QString& name : QDir(source).entryList(QDir::Files)) {
+            if (ReadAll(source + u'/' + name).startsWith(ReadAll(Data("originals/movie.webm")).left(64)))
+                locked = source + u'/' + name;
+        }
+        QVERIFY(!locked.isEmpty());
+        for (const auto& [path, mode] :
+             {std::pair{base.path(), 0755}, std::pair{source, 0755}, std::pair{closed, 0755},
+              std::pair{open, 0777}, std::pair{locked, 0600}})
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+
+        const Run refused = Extract({"--extract", source, closed}, "65534");
+        QCOMPARE(refused.status, 2);
+        QCOMPARE(refused.err,
+                 "trovegleaner: cannot save into the destination folder " + closed + ": Permission denied\n");
+        QCOMPARE(Entries(closed), QStringList{});
+
+        const Run partly = Extract({"--extract", source, open}, "65534");
+        QCOMPARE(partly.status, 1);
+        QCOMPARE(partly.err, QString("trovegleaner: " + locked + ": cannot read: Permission denied\n"));
+        const int media = int(std::size(kMedia));
+        QCOMPARE(partly.savedNames().size(), media - 1);
+        QVERIFY(!partly.savedNames().contains("movie.webm"));
+        QCOMPARE(partly.lines().last(),
+                 Count(media - 1, 1, QDir(source).entryList(QDir::Files).size() - media));
+        QCOMPARE(Entries(open), partly.savedNames());
+    }
+};
+
+QTEST_MAIN(ExtractTest)
+#include "tst_extract.moc"
