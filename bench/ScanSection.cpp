@@ -203,6 +203,172 @@ void BareWalk(const std::string& path, TreeTally& tally, bool readHeads = false)
     ::closedir(dir);
 }
 
+// A tree of browser cache entries: every other file a Chromium simple-cache entry ("<16 hex>_0"), the
+// rest Firefox cache2 entries ("<40 hex>"), each holding a body of a few hundred bytes and its address.
+struct EntryTally {
+    qint64 files = 0;
+    qint64 folders = 0;
+    qint64 media = 0;  // bodies of a recognised type
+    qint64 tagged = 0; // MP3 bodies with an ID3v1 tag
+    qint64 bytes = 0;
+};
+
+void Append32(QByteArray& out, quint32 value, bool bigEndian) {
+    for (int i = 0; i < 4; ++i)
+        out += char((value >> (bigEndian ? 24 - 8 * i : 8 * i)) & 0xFF);
+}
+void Append64(QByteArray& out, quint64 value) {
+    Append32(out, quint32(value), false);
+    Append32(out, quint32(value >> 32), false);
+}
+
+QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& body) {
+    const QByteArray key = "1/0/_dk_http://127.0.0.1 http://127.0.0.1 " + address;
+    const QByteArray headers(300, 'h');
+    QByteArray out;
+    Append64(out, 0xfcfb6d1ba7725c30ULL);
+    Append32(out, 5, false);
+    Append32(out, quint32(key.size()), false);
+    Append32(out, 0, false);
+    Append32(out, 0, false);
+    out += key + body;
+    Append64(out, 0xf4fa6f45970d41d8ULL);
+    Append32(out, 1, false);
+    Append32(out, 0, false);
+    Append32(out, 0, false);
+    Append32(out, 0, false);
+    out += headers + QByteArray(32, '\0');
+    Append64(out, 0xf4fa6f45970d41d8ULL);
+    Append32(out, 3, false);
+    Append32(out, 0, false);
+    Append32(out, quint32(headers.size()), false);
+    Append32(out, 0, false);
+    return out;
+}
+
+QByteArray FirefoxEntry(const QByteArray& address, const QByteArray& body) {
+    const QByteArray key = "O^partitionKey=%28http%2C127.0.0.1%29,:" + address;
+    QByteArray out = body;
+    Append32(out, 0, true);     // hash of the metadata
+    out += QByteArray(2, '\0'); // one chunk hash
+    for (const quint32 field : {4u, 1u, 0u, 0u, 0u, 0u, quint32(key.size()), 0u})
+        Append32(out, field, true);
+    out += key + '\0' + QByteArray("response-head\0HTTP/1.1 200 OK\r\n\0", 32);
+    Append32(out, quint32(body.size()), true);
+    return out;
+}
+
+// Bodies: 40 % media of the newer kinds and MP3 (half of those with an ID3v1 tag), the rest pictures and
+// pages, which stay unrecognised.
+QByteArray EntryBody(int index, QByteArray& extension, bool& medium, bool& tagged) {
+    Lcg random(quint64(index) + 7);
+    const int size = 200 + int(random.next() % 600);
+    QByteArray data(size, '\0');
+    for (int i = 0; i < size; ++i)
+        data[i] = char(random.next() & 0xFF);
+    auto head = [&data](const QByteArray& bytes) { data.replace(0, bytes.size(), bytes); };
+    medium = true;
+    tagged = false;
+    switch (index % 10) {
+    case 0:
+        head(QByteArray("\xFF\xFB\x90\x64", 4));
+        data[size - 128] = 0;
+        if ((index / 10) % 2 == 0) {
+            data.replace(size - 128, 128, Id3v1(index));
+            tagged = true;
+        }
+        extension = "mp3";
+        break;
+    case 1:
+        head(QByteArray("\x00\x00\x00\x20"
+                        "ftypisom",
+                        12));
+        extension = "mp4";
+        break;
+    case 2:
+        head(QByteArray("\x1A\x45\xDF\xA3\x87\x42\x82\x84webm", 12));
+        extension = "webm";
+        break;
+    case 3:
+        head("OggS");
+        extension = "ogg";
+        break;
+    case 4:
+    case 5:
+    case 6:
+        head(QByteArray("\x89PNG\r\n\x1A\n", 8));
+        extension = "png";
+        medium = false;
+        break;
+    default:
+        head("<!doctype html>");
+        extension = "html";
+        medium = false;
+        break;
+    }
+    return data;
+}
+
+bool BuildEntryTree(const QString& root, int files, EntryTally& tally) {
+    std::vector<QByteArray> folders;
+    const QByteArray base = QFile::encodeName(root);
+    for (int top = 0; top < kTopFolders * (1 + kSubFoldersEach); ++top) {
+        const QByteArray path = base + '/' + QByteArray::number(top, 16).rightJustified(3, '0');
+        if (::mkdir(path.constData(), 0755) != 0) return false;
+        folders.push_back(path);
+    }
+    tally.folders = qint64(folders.size());
+    for (int i = 0; i < files; ++i) {
+        QByteArray extension;
+        bool medium = false;
+        bool tagged = false;
+        const QByteArray body = EntryBody(i, extension, medium, tagged);
+        const QByteArray address = "http://127.0.0.1/m/" + QByteArray::number(i) + '.' + extension;
+        const bool chromium = i % 2 == 0;
+        const QByteArray hex = QByteArray::number(quint64(i) * 2654435761ULL + 1, 16);
+        const QByteArray name = chromium ? hex.rightJustified(16, '0') + "_0" : hex.rightJustified(40, '0');
+        const QByteArray data = chromium ? ChromiumEntry(address, body) : FirefoxEntry(address, body);
+        if (!WriteFile(folders[size_t(i) % folders.size()] + '/' + name, data)) return false;
+        tally.media += medium;
+        tally.tagged += tagged;
+        tally.bytes += std::min<qint64>(data.size(), 4096);
+        ++tally.files;
+    }
+    return true;
+}
+
+// The least a search that recognises the content of cache entries must do: open each file and read the
+// blocks that hold the entry's records and the head of its body (the first 4 KiB, and the last 4 KiB
+// of a bigger file).
+void EntryReadWalk(const std::string& path, EntryTally& tally) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return;
+    char block[4096];
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), n, &st, 0) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            ++tally.folders;
+            EntryReadWalk(path + '/' + n, tally);
+            continue;
+        }
+        ++tally.files;
+        const int fd = ::openat(::dirfd(dir), n, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened;
+        if (::fstat(fd, &opened) == 0) {
+            const ssize_t got = ::pread(fd, block, sizeof block, 0);
+            if (got > 0) tally.bytes += got;
+            if (opened.st_size > qint64(sizeof block))
+                ::pread(fd, block, sizeof block, opened.st_size - 4096);
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 struct SearchCase {
     const char* name;
     const char* extensions;
@@ -359,12 +525,62 @@ bool RunScanSection(const BenchOptions& options) {
         }
         table.add(figure);
     }
+    // 3. The same search over browser cache entries, against the walk that reads the same blocks.
+    if (options.wants(QStringLiteral("scan.entry"))) {
+        const QString entryRoot = dir.path() + QStringLiteral("/entries");
+        QDir().mkpath(entryRoot);
+        EntryTally entries;
+        if (!Check(BuildEntryTree(entryRoot, files, entries),
+                   QStringLiteral("scan: could not write the entry tree under ") + entryRoot)) {
+            return false;
+        }
+        PrintLine(
+            QStringLiteral("scan.entries  %1 cache entries in %2 folders (half Chromium, half Firefox), "
+                           "%3 with a media body, %4 of them MP3 with ID3v1")
+                .arg(entries.files)
+                .arg(entries.folders)
+                .arg(entries.media)
+                .arg(entries.tagged));
+        const std::string entryBytes = QFile::encodeName(entryRoot).toStdString();
+        {
+            EntryTally warmUp;
+            EntryReadWalk(entryBytes, warmUp);
+        }
+        Figure entryWalk{QStringLiteral("scan.entry_read_walk"), entries.files, QStringLiteral("files"),
+                         MeasureRuns(options.repeats,
+                                     [&] {
+                                         EntryTally seen;
+                                         QElapsedTimer timer;
+                                         timer.start();
+                                         EntryReadWalk(entryBytes, seen);
+                                         const double ms = double(timer.nsecsElapsed()) / 1e6;
+                                         Check(seen.files == entries.files && seen.bytes == entries.bytes,
+                                               QStringLiteral("scan.entry_read_walk: %1 files, %2 bytes")
+                                                   .arg(seen.files)
+                                                   .arg(seen.bytes));
+                                         return ms;
+                                     }),
+                         QString()};
+        entryWalk.note =
+            QStringLiteral("ratio ") + RatioText(entryWalk.bestMs(), walkMs) + QStringLiteral(" bare walk");
+        table.add(entryWalk);
+        // Every medium gets its type and a name (from its tag or its address); nothing else does.
+        const SearchCase entryCase{
+            "search_analyse_entries", "*", true, entries.files, entries.media, entries.media};
+        Figure figure{QStringLiteral("scan.search_analyse_entries"), entries.files, QStringLiteral("files"),
+                      MeasureRuns(options.repeats, [&] { return SearchOnce(entryRoot, entryCase); }),
+                      QString()};
+        figure.note = QStringLiteral("ratio ") + RatioText(figure.bestMs(), entryWalk.bestMs()) +
+                      QStringLiteral(" entry read walk");
+        table.add(figure);
+    }
     table.print();
     PrintLine(QStringLiteral(
         "scan.cases  bare_walk: opendir/readdir + fstatat of every entry; read_walk: the same "
         "+ open, read 3 bytes, close each file; search_*: click on \"Найти\" in a fresh window "
         "(offscreen) until the search completes; search_all: extensions \"*\"; search_list: "
         "\"mp3,flv,\" (three passes over the tree); search_analyse: \"*\" with type analysis "
-        "during the scan"));
+        "during the scan; entry_read_walk: a walk over the cache entry tree that opens each file and "
+        "reads its first (and last) 4 KiB; search_analyse_entries: search_analyse over that tree"));
     return FailedChecks() == failedBefore;
 }

@@ -86,6 +86,55 @@ private slots:
         QCOMPARE(box.currentText(), want.isEmpty() ? QString() : want.last());
     }
 
+    // Every profile with a cache, then the same browsers installed as Snap or Flatpak.
+    void profilesSnapsAndFlatpaks_data() {
+        QTest::addColumn<QStringList>("folders"); // below the home folder
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("profiles in numeric order")
+            << QStringList{"c/chromium/Profile 10/Cache/Cache_Data",
+                           "c/chromium/Profile 2/Cache/Cache_Data",
+                           "c/chromium/Default/Cache/Cache_Data",
+                           "c/chromium/Guest/Cache/Cache_Data",
+                           "c/chromium/Profile 3/Cache",
+                           "c/chromium/Profile 4/Code Cache/js"}
+            << QStringList{"c/chromium/Default/Cache/Cache_Data", "c/chromium/Guest/Cache/Cache_Data",
+                           "c/chromium/Profile 2/Cache/Cache_Data", "c/chromium/Profile 10/Cache/Cache_Data"};
+        QTest::newRow("a profile without the default one")
+            << QStringList{"c/google-chrome/Profile 1/Cache/Cache_Data"}
+            << QStringList{"c/google-chrome/Profile 1/Cache/Cache_Data"};
+        QTest::newRow("snaps")
+            << QStringList{"snap/firefox/common/.cache/mozilla/firefox/x.default/cache2/entries",
+                           "snap/chromium/common/.cache/chromium/Default/Cache/Cache_Data",
+                           "snap/other/common/.cache/something", "snap/brave/current"}
+            << QStringList{"snap/chromium/common/.cache/chromium/Default/Cache/Cache_Data",
+                           "snap/firefox/common/.cache/mozilla/firefox"};
+        QTest::newRow("flatpaks after snaps")
+            << QStringList{".var/app/org.mozilla.firefox/cache/mozilla/firefox",
+                           ".var/app/com.google.Chrome/cache/google-chrome/Default/Cache/Cache_Data",
+                           ".var/app/com.brave.Browser/cache/BraveSoftware/Brave-Browser/Profile "
+                           "1/Cache/Cache_Data",
+                           ".var/app/org.chromium.Chromium/cache/chromium/Default/Cache",
+                           "snap/chromium/common/.cache/chromium/Default/Cache",
+                           "c/mozilla/firefox"}
+            << QStringList{
+                   "c/mozilla/firefox",
+                   "snap/chromium/common/.cache/chromium/Default/Cache",
+                   ".var/app/com.brave.Browser/cache/BraveSoftware/Brave-Browser/Profile 1/Cache/Cache_Data",
+                   ".var/app/com.google.Chrome/cache/google-chrome/Default/Cache/Cache_Data",
+                   ".var/app/org.chromium.Chromium/cache/chromium/Default/Cache",
+                   ".var/app/org.mozilla.firefox/cache/mozilla/firefox"};
+    }
+    void profilesSnapsAndFlatpaks() {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, expected);
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home_ + "/c"));
+        MakeFolders(home_, folders);
+        QStringList want;
+        for (const QString& folder : expected)
+            want << home_ + u'/' + folder;
+        QCOMPARE(StandardCacheFolders(), want);
+    }
+
     void aRelativeCacheHomeIsNeverUsed() {
         QTemporaryDir workDir;
         const QString previous = QDir::currentPath();

@@ -62,6 +62,50 @@ private slots:
         QTest::newRow("one byte") << QByteArray("M") << "";
         QTest::newRow("empty") << QByteArray() << "";
         QTest::newRow("only ascii folded") << QByteArray("\xDF\xDB", 2) << "";
+        // Today's media, on the first 64 bytes, after the table.
+        const QByteArray size("\x00\x00\x00\x20", 4);
+        QTest::newRow("m4a") << size + "ftypM4A \x00\x00\x02\x00"
+                             << "M4A";
+        QTest::newRow("m4b") << size + "ftypM4B "
+                             << "M4A";
+        QTest::newRow("m4p") << size + "ftypM4P "
+                             << "M4A";
+        QTest::newRow("mp4 isom") << size + "ftypisom\x00\x00\x02\x00isomiso2"
+                                  << "MP4";
+        QTest::newRow("mp4 any brand") << size + "ftypqt  "
+                                       << "MP4";
+        QTest::newRow("ftyp without a brand") << size + "ftyp"
+                                              << "";
+        QTest::newRow("ftyp elsewhere") << QByteArray("\x00\x00\x00ftypisom", 11) << "";
+        const QByteArray ebml("\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01\x42\xF7\x81\x01\x42\xF2\x81"
+                              "\x04\x42\xF3\x81\x08",
+                              21);
+        QTest::newRow("webm") << ebml + QByteArray("\x42\x82\x84webm\x42\x87", 9) << "WEBM";
+        QTest::newRow("matroska") << ebml + QByteArray("\x42\x82\x88matroska", 11) << "MKV";
+        QTest::newRow("webm padded") << QByteArray("\x1A\x45\xDF\xA3\x88\x42\x82\x85webm\x00", 13) << "WEBM";
+        QTest::newRow("ebml other doctype") << ebml + QByteArray("\x42\x82\x84webp", 7) << "";
+        QTest::newRow("ebml doctype past the head") << ebml + QByteArray("\x42\x82\x88webm", 7) << "";
+        QTest::newRow("ebml without doctype") << ebml << "";
+        QTest::newRow("ebml zero size byte") << QByteArray("\x1A\x45\xDF\xA3\x00\x42\x82\x84webm", 12) << "";
+        QTest::newRow("ogg") << QByteArray("OggS\x00\x02", 6) << "OGG";
+        QTest::newRow("flac") << QByteArray("fLaC\x00\x00\x00\x22", 8) << "FLAC";
+        QTest::newRow("wav") << QByteArray("RIFF\x24\x08\x00\x00WAVEfmt ", 16) << "WAV";
+        QTest::newRow("riff picture") << QByteArray("RIFF\x24\x08\x00\x00WEBPVP8 ", 16) << "";
+        QTest::newRow("aac") << QByteArray("\xFF\xF1\x50\x40", 4) << "AAC";
+        QTest::newRow("aac mpeg-2") << QByteArray("\xFF\xF9\x50\x40", 4) << "AAC";
+        QTest::newRow("aac with crc") << QByteArray("\xFF\xF0", 2) << "AAC";
+        QTest::newRow("mpeg-2 layer 3") << QByteArray("\xFF\xF3\x30\xC4", 4) << "MP3";
+        QTest::newRow("mpeg-2 layer 3 crc") << QByteArray("\xFF\xF2", 2) << "MP3";
+        QTest::newRow("mpeg-2.5 layer 3") << QByteArray("\xFF\xE3", 2) << "MP3";
+        QTest::newRow("mpeg-2.5 layer 3 crc") << QByteArray("\xFF\xE2", 2) << "MP3";
+        QTest::newRow("mpeg-1 layer 2") << QByteArray("\xFF\xFD", 2) << "";
+        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1A\n", 8) << "";
+        QTest::newRow("jpeg") << QByteArray("\xFF\xD8\xFF\xE0", 4) << "";
+        QTest::newRow("page") << QByteArray("<!doctype html>") << "";
+        // The table keeps its order and its three-byte head: it decides first.
+        QTest::newRow("table first") << QByteArray("ID3\x04\x00") + "fLaC"
+                                     << "MP3";
+        QTest::newRow("flv before riff") << QByteArray("FLV\x01RIFFxxxxWAVE") << "FLV";
     }
     void recognisesHeads() {
         QFETCH(QByteArray, head);

@@ -1,6 +1,7 @@
 #include "base/FileHead.h"
 
 #include "base/FileNameCodec.h"
+#include "base/MediaSignatures.h"
 
 #include <cerrno>
 #include <cstring>
@@ -37,6 +38,11 @@ QByteArray ReadFileHead(const QString& path, int count) {
 }
 
 QString RecogniseType(const QByteArray& head) {
+    const QString classic = RecogniseClassicType(head.left(kClassicHeadSize));
+    return classic.isEmpty() ? RecogniseModernType(head.left(kModernHeadSize)) : classic;
+}
+
+QString RecogniseClassicType(const QByteArray& head) {
     // Only ASCII letters are folded; the other bytes stand as they are.
     QByteArray h = head;
     for (char& c : h) {

@@ -18,6 +18,12 @@ private:
 // at path. Throws FileReadError when the file exists but cannot be read. Only reads, never locks.
 QByteArray ReadFileHead(const QString& path, int count);
 
-// The type text ("FLV", "MP3", "SWF", "EXE", "WMV") of a file head, or empty when it is not recognised.
-// Letters match in either case.
+// The type of a content head: the classic table on its first 3 bytes ("FLV", "MP3", "SWF", "EXE",
+// "WMV", letters in either case), and when that finds nothing, today's media on its first 64 bytes
+// (RecogniseModernType, base/MediaSignatures.h). Empty when it is not recognised.
 QString RecogniseType(const QByteArray& head);
+constexpr int kClassicHeadSize = 3;
+constexpr int kModernHeadSize = 64;
+
+// The classic table alone, on a head of at most 3 bytes.
+QString RecogniseClassicType(const QByteArray& head);

@@ -1,5 +1,6 @@
 #include "base/Id3v1Tag.h"
 
+#include "base/FileContent.h"
 #include "base/FileNameCodec.h"
 #include "base/Windows1251.h"
 
@@ -70,17 +71,14 @@ void Id3v1Tag::clear() {
 }
 
 bool Id3v1Tag::load(const QString& path) {
-    // The tag is the last 128 bytes of the file. Only regular files are opened, and without blocking,
-    // so a pipe or device among cached files cannot stall the program.
+    // The tag is the last 128 bytes of the content: the file, or the body of a browser's cache entry.
+    // Only regular files are opened, and without blocking, so a pipe or device among cached files
+    // cannot stall the program.
     constexpr int kTagSize = 128;
-    const QByteArray name = FileNameCodec::encode(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    const ContentReader content(path);
     char block[kTagSize];
-    struct stat st;
-    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kTagSize &&
-                      ::pread(fd, block, kTagSize, st.st_size - kTagSize) == kTagSize;
-    ::close(fd);
+    const bool read = content.isOpen() && content.size() >= kTagSize &&
+                      content.readAt(content.size() - kTagSize, kTagSize, block);
     if (!read || std::memcmp(block, "TAG", 3) != 0) return false;
     const ParsedTag tag(TagLib::ByteVector(block, kTagSize));
     title_ = FromTagLib(tag.title());

@@ -11,9 +11,11 @@ class QWidget;
 //   Google Chrome, Chromium, Mozilla Firefox (the folder that holds the caches of all its profiles),
 //   Opera, then the other Chromium-based browsers (Brave, Vivaldi, Microsoft Edge, Yandex Browser and
 //   the beta and development channels of Chrome, Edge and Opera).
-// For a Chromium-based browser the candidate is the default profile's cache folder, or its Cache_Data
-// sub-folder where the entries live in newer versions. Only existing folders are returned, and every
-// one is an absolute path.
+// For a Chromium-based browser the candidates are the default profile's cache folder, or its Cache_Data
+// sub-folder where the entries live in newer versions, then the Cache/Cache_Data folder of every other
+// profile ("Profile 1", ...). The same list follows for every Snap (~/snap/<name>/common/.cache) and
+// every Flatpak (~/.var/app/<application id>/cache), in the order of their names. Only existing
+// folders are returned, and every one is an absolute path.
 QStringList StandardCacheFolders();
 
 // The user's cache folder: the XDG cache home when it is an absolute path, ~/.cache otherwise; empty

@@ -126,18 +126,3 @@ void SetNewNameCell(QTreeWidgetItem* row, const QString& name) {
 void SetNewNameCell(QTreeWidget* list, int row, const QString& name) {
     if (QTreeWidgetItem* item = list->topLevelItem(row)) SetNewNameCell(item, name);
 }
-
-QString TagDerivedName(Id3v1Tag& tag, const QString& path) {
-    tag.clear();
-    tag.load(path);
-    const QString artist = tag.artist();
-    const QString title = tag.title();
-    QString name;
-    if (!artist.isEmpty() && !title.isEmpty()) {
-        name = artist + QStringLiteral(" - ") + title;
-    } else {
-        name = artist.isEmpty() ? title : artist;
-    }
-    if (!name.isEmpty()) name += QStringLiteral(".mp3");
-    return name;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ProposedName.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -35,7 +37,3 @@ void RemoveFlaggedRows(QTreeWidget* list, const std::vector<bool>& remove);
 // Cell 0 takes the name, or stays empty when the name is the file's own name (exact comparison).
 void SetNewNameCell(QTreeWidgetItem* row, const QString& name);
 void SetNewNameCell(QTreeWidget* list, int row, const QString& name);
-
-// "Artist - Title.mp3" (or whichever of the two the file's ID3v1 tag holds, then ".mp3"); empty without
-// a tag. The tag object keeps the file's tag afterwards.
-QString TagDerivedName(Id3v1Tag& tag, const QString& path);

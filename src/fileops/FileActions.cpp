@@ -1,5 +1,6 @@
 #include "fileops/FileActions.h"
 
+#include "base/FileContent.h"
 #include "base/FileNameCodec.h"
 #include "base/FileNames.h"
 #include "core/CacheFind.h"
@@ -128,22 +129,32 @@ void FileActions::bOpenClick() {
     const QString shown = f_.lFullPath->text();
     const QString path = f_.SearchRoot + shown;
 
-    const QString program = f_.cbPrograms->currentText();
-    if (SelectedPosition(f_.cbPrograms) != 0 && program != f_.cbPrograms->itemText(0)) {
-        launcher_->startApplication(FileNameCodec::encode(program), FileNameCodec::encode(path));
-        return;
-    }
-    // The extension is the file's own: a dot in a folder name (a browser profile) does not count.
-    if (!SplitFileName(shown.mid(shown.lastIndexOf(u'/') + 1)).extension.isEmpty()) {
-        launcher_->openByAssociation(FileNameCodec::encode(path));
-        return;
-    }
-    // Without an extension the desktop cannot tell the type; a copy named after the recognised type can.
     const QTreeWidgetItem* row = f_.lwFiles->topLevelItem(current);
     const QString type = ResultRow::CellText(row, ResultRow::AttributesOrType);
     const QString sixthCaption =
         f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType));
-    if (sixthCaption != kTypeCaption || type.isEmpty()) return;
+    const bool typed = sixthCaption == kTypeCaption && !type.isEmpty();
+    // A browser's cache entry is opened through its preview copy, which holds just the body, so that
+    // any application gets the file the server sent.
+    const bool entry = typed && ContentReader(path).entry().isEntry();
+
+    const QString program = f_.cbPrograms->currentText();
+    if (SelectedPosition(f_.cbPrograms) != 0 && program != f_.cbPrograms->itemText(0)) {
+        const QString copy = PreviewCopyName(f_.AppDataDir, type);
+        if (!entry) {
+            launcher_->startApplication(FileNameCodec::encode(program), FileNameCodec::encode(path));
+        } else if (ShellCopyFile(&f_, path, copy, false)) {
+            launcher_->startApplication(FileNameCodec::encode(program), FileNameCodec::encode(copy));
+        }
+        return;
+    }
+    // The extension is the file's own: a dot in a folder name (a browser profile) does not count.
+    if (!entry && !SplitFileName(shown.mid(shown.lastIndexOf(u'/') + 1)).extension.isEmpty()) {
+        launcher_->openByAssociation(FileNameCodec::encode(path));
+        return;
+    }
+    // Without an extension the desktop cannot tell the type; a copy named after the recognised type can.
+    if (!typed) return;
     const QString copy = PreviewCopyName(f_.AppDataDir, type);
     // A failed copy was reported by the copy itself; an older preview copy must not be opened instead.
     if (ShellCopyFile(&f_, path, copy, false)) launcher_->openByAssociation(FileNameCodec::encode(copy));

@@ -1,10 +1,12 @@
 #include "fileops/ShellFileOps.h"
 
+#include "base/FileContent.h"
 #include "base/FileNameCodec.h"
 #include "core/MessageBox.h"
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -100,6 +102,44 @@ int CopyContents(int in, int out) {
     }
 }
 
+// Copies exactly count bytes from offset of in to out; 0 or errno. A source that ends early (a browser
+// shortened the entry meanwhile) is an input/output error: the copy would not be what was sent.
+int CopyRange(int in, int out, qint64 offset, qint64 count) {
+    off_t from = off_t(offset);
+    qint64 left = count;
+    while (left > 0) {
+        const ssize_t n =
+            ::copy_file_range(in, &from, out, nullptr, size_t(std::min<qint64>(left, 1 << 30)), 0);
+        if (Interrupted(n)) continue;
+        if (n > 0) {
+            left -= n;
+            continue;
+        }
+        if (n == 0) return EIO;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EPERM &&
+            errno != ETXTBSY)
+            return errno;
+        break;
+    }
+    constexpr qint64 kBufferSize = qint64(1) << 20;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(kBufferSize));
+    while (left > 0) {
+        const ssize_t got = ::pread(in, buffer.get(), size_t(std::min(left, kBufferSize)), from);
+        if (Interrupted(got)) continue;
+        if (got < 0) return errno;
+        if (got == 0) return EIO;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer.get() + done, size_t(got - done));
+            if (Interrupted(put)) continue;
+            if (put < 0) return errno;
+            done += put;
+        }
+        from += got;
+        left -= got;
+    }
+    return 0;
+}
+
 // A new hidden file beside the target, readable like any new file of the user.
 FileHandle CreateTemporary(const QByteArray& folder, QByteArray& path, int& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -182,7 +222,10 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
     }
     TemporaryFile temporary(temporaryPath);
 
-    error = CopyContents(in.get(), out.get());
+    // A browser's cache entry gives the body the server sent, without the browser's records.
+    const CacheEntry entry = CacheEntryOf(in.get(), qint64(sourceStat.st_size));
+    error = entry.isEntry() ? CopyRange(in.get(), out.get(), entry.bodyOffset, entry.bodySize)
+                            : CopyContents(in.get(), out.get());
     if (error == 0) {
         // The copy keeps the time the cached file was last written, like a copy in a file manager.
         const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};

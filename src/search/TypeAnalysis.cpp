@@ -1,5 +1,6 @@
 #include "search/TypeAnalysis.h"
 
+#include "base/FileContent.h"
 #include "base/FileHead.h"
 #include "base/FileNames.h"
 #include "core/CacheFind.h"
@@ -38,11 +39,16 @@ void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures) {
     const QString path = f_.SearchRoot + ResultRow::CellText(item, ResultRow::Folder) + fileName;
 
     QString type;
+    QString address;
     try {
-        type = RecogniseType(ReadFileHead(path, 3));
+        // For a browser's cache entry the head is that of the body it keeps.
+        const ContentHead content = ReadContentHead(path, kModernHeadSize);
+        type = RecogniseType(content.head);
+        address = content.entry.address;
     } catch (const FileReadError& error) {
         if (failures.count++ == 0) failures.first = error.message();
     }
+    if (!address.isEmpty()) item->setToolTip(ResultRow::kCaption, address);
 
     if (type == QStringLiteral("MP3") && ResultRow::CellText(item, ResultRow::NewName).isEmpty()) {
         QString name = TagDerivedName(*f_.TagHandle, path);
@@ -52,7 +58,7 @@ void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures) {
     }
     ResultRow::SetCell(item, ResultRow::AttributesOrType, type);
     if (type.isEmpty() || !ResultRow::CellText(item, ResultRow::NewName).isEmpty()) return;
-    SetNewNameCell(item, SplitFileName(fileName).baseName + u'.' + type.toLower());
+    SetNewNameCell(item, TypedFileName(fileName, address, type));
     if (row == current) f_.ShowCurrentRow();
 }
 

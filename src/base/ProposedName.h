@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class Id3v1Tag;
+
+// The names the program proposes for a found file, from its tags and from the web address it was
+// cached from. Widget-free, so that an extraction without a display proposes the same names.
+
+// "Artist - Title.mp3" (or whichever of the two the content's ID3v1 tag holds, then ".mp3"). When the
+// ID3v1 tag has neither, the same from the ID3v2 tag at the start of the content. Empty without either.
+// The tag object keeps the content's ID3v1 tag afterwards.
+QString TagDerivedName(Id3v1Tag& tag, const QString& path);
+
+// Artist and title of the ID3v2 tag at the start of the content at path, in the form above; empty when
+// there is no such tag or it holds neither.
+QString Id3v2DerivedName(const QString& path);
+
+// The file name in a web address: its last path segment, percent-decoded, without query or fragment.
+// Empty when the address has no host or no such segment.
+QString AddressFileName(const QString& address);
+
+// The name a recognised file is proposed: the base name + "." + the type's extension (its type text in
+// lower case). The base name is that of the file name in the web address of a cache entry when it has
+// one, of the file's own name otherwise. Passed through SanitizeFileName.
+QString TypedFileName(const QString& fileName, const QString& address, const QString& type);

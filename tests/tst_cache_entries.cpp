@@ -1,0 +1,374 @@
+#include "FormHarness.h"
+#include "RecordingLauncher.h"
+#include "TestTree.h"
+#include "UnexpectedBoxCloser.h"
+#include "base/ByteSource.h"
+#include "base/CacheEntry.h"
+#include "base/FileContent.h"
+#include "base/FileHead.h"
+#include "base/ProposedName.h"
+#include "core/MessageBox.h"
+#include "fileops/FileActions.h"
+#include "fileops/FileOperations.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstring>
+
+// Caches written by real browsers (scripts/make-cache-fixtures.sh) and the files their server sent.
+namespace {
+constexpr int kNewName = 1, kType = 5;
+
+QString Data(const QString& relative) {
+    return QStringLiteral(TROVEGLEANER_TEST_DATA "/cache/") + relative;
+}
+QString BrowserFolder(const QString& browser) {
+    return Data(browser == "chromium" ? "chromium/Cache_Data" : "firefox/cache2/entries");
+}
+
+// What each fetched address must give: original, type text and proposed name.
+struct Medium {
+    const char* address; // the last part of the web address
+    const char* original;
+    const char* type;
+    const char* name;
+};
+const Medium kMedia[] = {
+    {"tagged-v2.mp3", "tagged-v2.mp3", "MP3", "Test Tones - Sine 440.mp3"},
+    {"tagged-v1.mp3", "tagged-v1.mp3", "MP3", "Test Tones - Sine 660.mp3"},
+    {"low-rate.mp3", "low-rate.mp3", "MP3", "low-rate.mp3"},
+    {"tone.m4a", "tone.m4a", "M4A", "tone.m4a"},
+    {"clip.mp4", "clip.mp4", "MP4", "clip.mp4"},
+    {"videoplayback?id=3", "videoplayback.mp4", "MP4", "videoplayback.mp4"},
+    {"movie.webm", "movie.webm", "WEBM", "movie.webm"},
+    {"tone.ogg", "tone.ogg", "OGG", "tone.ogg"},
+    {"tone.flac", "tone.flac", "FLAC", "tone.flac"},
+    {"tone.wav", "tone.wav", "WAV", "tone.wav"},
+    {"tone.aac", "tone.aac", "AAC", "tone.aac"},
+    {"clip.flv", "clip.flv", "FLV", "clip.flv"},
+    // Cached too, and no media.
+    {"picture.png", "picture.png", "", ""},
+    {"style.css", "style.css", "", ""},
+};
+constexpr int kMediaCount = 12;
+
+// The entry file in a browser's folder whose web address ends with "/" + address.
+QString EntryFor(const QString& browser, const QString& address) {
+    QDirIterator it(BrowserFolder(browser), QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (ContentReader(path).entry().address.endsWith(u'/' + address)) return path;
+    }
+    return {};
+}
+
+QByteArray ContentOf(const QString& path) {
+    const ContentReader content(path);
+    QByteArray bytes(content.size(), Qt::Uninitialized);
+    if (!content.readAt(0, bytes.size(), bytes.data())) return "(unreadable)";
+    return bytes;
+}
+
+// Every file below a folder with its bytes and time, to see that nothing was changed.
+QMap<QString, QByteArray> Fingerprint(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[path] = QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha256) +
+                    QByteArray::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+    }
+    return out;
+}
+
+QByteArray Patched32(QByteArray bytes, qint64 offset, quint32 value, bool bigEndian) {
+    for (int i = 0; i < 4; ++i) {
+        const int shift = bigEndian ? 24 - 8 * i : 8 * i;
+        bytes[offset + i] = char((value >> shift) & 0xFF);
+    }
+    return bytes;
+}
+
+} // namespace
+
+class CacheEntriesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { MessageBox::clearShown(); }
+
+    // Each entry's body is exactly what the server sent; its head gives the type, its key the address.
+    void bodiesOfRealEntries_data() {
+        QTest::addColumn<QString>("browser");
+        QTest::addColumn<int>("medium");
+        for (const char* browser : {"chromium", "firefox"}) {
+            for (int i = 0; i < int(std::size(kMedia)); ++i)
+                QTest::addRow("%s %s", browser, kMedia[i].address) << QString(browser) << i;
+        }
+    }
+    void bodiesOfRealEntries() {
+        QFETCH(QString, browser);
+        QFETCH(int, medium);
+        const Medium& m = kMedia[medium];
+        const QString path = EntryFor(browser, m.address);
+        QVERIFY2(!path.isEmpty(), m.address);
+        const ContentReader content(path);
+        QCOMPARE(content.entry().kind,
+                 browser == "chromium" ? CacheEntry::Kind::ChromiumSimple : CacheEntry::Kind::FirefoxCache2);
+        QVERIFY(content.entry().address.startsWith("http://127.0.0.1:"));
+        const QByteArray original = ReadAll(Data("originals/") + m.original);
+        QVERIFY(!original.isEmpty());
+        QCOMPARE(ContentOf(path), original);
+        const ContentHead head = ReadContentHead(path, kModernHeadSize);
+        QCOMPARE(head.head, original.left(kModernHeadSize));
+        QCOMPARE(RecogniseType(head.head), QString(m.type));
+    }
+
+    // The user's way: search the cache with analysis, get every medium with its type and name, copy
+    // them all and get the originals; the cache stays as it was.
+    void searchAndCopyAWholeCache_data() {
+        QTest::addColumn<QString>("browser");
+        QTest::newRow("chromium") << "chromium";
+        QTest::newRow("firefox") << "firefox";
+    }
+    void searchAndCopyAWholeCache() {
+        QFETCH(QString, browser);
+        const QMap<QString, QByteArray> before = Fingerprint(Data(browser));
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        h.setPath(Data(browser));
+        h->cbAutoAnalyze->setChecked(true);
+        h->cbHideUnknown->setChecked(true);
+        h->cbSubDirs->setChecked(true);
+        h.search();
+        QCOMPARE(h->lwFiles->topLevelItemCount(), kMediaCount);
+
+        QStringList expectedNames;
+        for (int row = 0; row < h->lwFiles->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = h->lwFiles->topLevelItem(row);
+            const QString address = item->toolTip(0);
+            const Medium* m = std::find_if(std::begin(kMedia), std::end(kMedia), [&](const Medium& x) {
+                return address.endsWith(u'/' + QString(x.address));
+            });
+            QVERIFY2(m != std::end(kMedia), qPrintable(address));
+            QCOMPARE(item->text(kType), QString(m->type));
+            QCOMPARE(item->text(kNewName), QString(m->name));
+            item->setSelected(true);
+            expectedNames << m->name;
+        }
+
+        // Copies without the tag option are the originals, byte for byte.
+        TestTree destination;
+        h->optWriteID3->setChecked(false);
+        h->optCopyMsg->setChecked(false);
+        h->cbFolders->setEditText(destination.root());
+        h->bCopy->click();
+        expectedNames.sort();
+        QCOMPARE(Entries(destination.root()), expectedNames);
+        for (const Medium& m : kMedia) {
+            if (QString(m.type).isEmpty()) continue;
+            QVERIFY2(ReadAll(destination.root() + m.name) == ReadAll(Data("originals/") + m.original),
+                     m.name);
+        }
+
+        // With it, an MP3 copy is the original followed by the tag the name gives.
+        TestTree tagged;
+        h->optWriteID3->setChecked(true);
+        h->cbFolders->setEditText(tagged.root());
+        h->bCopy->click();
+        const QByteArray original = ReadAll(Data("originals/tagged-v2.mp3"));
+        const QByteArray copy = ReadAll(tagged.root() + "Test Tones - Sine 440.mp3");
+        QCOMPARE(copy.left(original.size()), original);
+        QCOMPARE(copy.size(), original.size() + 128);
+        QVERIFY(copy.right(128).startsWith("TAG"));
+        QVERIFY(copy.right(128).contains("Sine 440"));
+
+        QCOMPARE(Fingerprint(Data(browser)), before);
+    }
+
+    // Opening an entry, by association or with a chosen application, opens a preview copy of its body.
+    void openingAnEntryOpensItsBody() {
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        auto records = std::make_shared<QList<LaunchRecord>>();
+        h->fileOps().actions().setLauncher(std::make_unique<RecordingLauncher>(records));
+        h.setPath(Data("firefox"));
+        h->cbAutoAnalyze->setChecked(true);
+        h->cbHideUnknown->setChecked(true);
+        h->cbSubDirs->setChecked(true);
+        h.search();
+        const QString entry = EntryFor("firefox", "movie.webm");
+        const int row = h.captions().indexOf(QFileInfo(entry).fileName());
+        QVERIFY(row >= 0);
+        h->lwFiles->topLevelItem(row)->setSelected(true);
+        const QString preview = h->AppDataDir + "TG_temp.webm";
+        const QByteArray original = ReadAll(Data("originals/movie.webm"));
+
+        h->bOpen->click();
+        QCOMPARE(*records, (QList<LaunchRecord>{{LaunchRecord::Open, {}, QFile::encodeName(preview)}}));
+        QCOMPARE(ReadAll(preview), original);
+        QFile::remove(preview);
+
+        h->cbPrograms->setEditText("/usr/bin/player");
+        h->bOpen->click();
+        QCOMPARE(records->size(), 2);
+        QCOMPARE(records->at(1),
+                 (LaunchRecord{LaunchRecord::Start, "/usr/bin/player", QFile::encodeName(preview)}));
+        QCOMPARE(ReadAll(preview), original);
+        QFile::remove(preview);
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    // An entry with its usual name ("<hash>_0") and no address keeps that name's base.
+    void namesFromAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("file name") << "http://h/a/movie.webm"
+                                   << "WEBM"
+                                   << "movie.webm";
+        QTest::newRow("query and fragment") << "https://h/videoplayback?id=3&x=a/b#t=1"
+                                            << "MP4"
+                                            << "videoplayback.mp4";
+        QTest::newRow("other extension") << "http://h/get.php?f=1"
+                                         << "MP3"
+                                         << "get.mp3";
+        QTest::newRow("percent-decoded") << "http://h/Some%20Song%E2%84%96.ogg"
+                                         << "OGG"
+                                         << "Some Song№.ogg";
+        QTest::newRow("a slash in a segment") << "http://h/a%2Fb.flac"
+                                              << "FLAC"
+                                              << "a_b.flac";
+        QTest::newRow("no segment") << "http://h/"
+                                    << "AAC"
+                                    << "0123456789abcdef_0.aac";
+        QTest::newRow("no host") << "about:home"
+                                 << "WAV"
+                                 << "0123456789abcdef_0.wav";
+        QTest::newRow("no address") << ""
+                                    << "M4A"
+                                    << "0123456789abcdef_0.m4a";
+    }
+    void namesFromAddresses() {
+        QFETCH(QString, address);
+        QFETCH(QString, type);
+        QTEST(TypedFileName("0123456789abcdef_0", address, type), "name");
+    }
+
+    // Damaged entries: every size is checked against the file, and what does not fit is no entry.
+    void damagedEntriesAreNoEntries_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray chromium = ReadAll(EntryFor("chromium", "tagged-v2.mp3"));
+        const QByteArray firefox = ReadAll(EntryFor("firefox", "tagged-v2.mp3"));
+        QVERIFY(!chromium.isEmpty() && !firefox.isEmpty());
+        QTest::newRow("empty") << QByteArray();
+        for (const auto& [name, entry] : {std::pair{"chromium", chromium}, std::pair{"firefox", firefox}}) {
+            const qint64 size = entry.size();
+            for (const qint64 cut : {qint64(1), qint64(4), qint64(23), qint64(24), qint64(60), size / 2,
+                                     size - 200, size - 25, size - 24, size - 5, size - 4, size - 1}) {
+                QTest::addRow("%s cut to %lld", name, cut) << entry.left(cut);
+            }
+            QTest::addRow("%s with a byte more", name) << entry + 'x';
+        }
+        const qint64 c = chromium.size();
+        QTest::newRow("chromium key past the end") << Patched32(chromium, 12, 0xFFFFFFF0u, false);
+        QTest::newRow("chromium key into the end") << Patched32(chromium, 12, quint32(c - 24), false);
+        QTest::newRow("chromium headers past the start") << Patched32(chromium, c - 8, 0xFFFFFFFFu, false);
+        QTest::newRow("chromium headers as big as the file") << Patched32(chromium, c - 8, quint32(c), false);
+        QTest::newRow("chromium headers shifted") << Patched32(chromium, c - 8, 100, false);
+        QTest::newRow("chromium without the key hash flag") << Patched32(chromium, c - 16, 1, false);
+        QTest::newRow("chromium unknown flag") << Patched32(chromium, c - 16, 7, false);
+        QTest::newRow("chromium start magic") << Patched32(chromium, 0, 0, false);
+        QTest::newRow("chromium end magic") << Patched32(chromium, c - 24, 0, false);
+        QTest::newRow("chromium version") << Patched32(chromium, 8, 6, false);
+        const qint64 f = firefox.size();
+        const qint64 body = ReadAll(Data("originals/tagged-v2.mp3")).size();
+        const qint64 header = body + 4 + 2;
+        QTest::newRow("firefox offset past the end") << Patched32(firefox, f - 4, quint32(f), true);
+        QTest::newRow("firefox offset far past the end") << Patched32(firefox, f - 4, 0xFFFFFFFFu, true);
+        QTest::newRow("firefox offset at the end") << Patched32(firefox, f - 4, quint32(f - 4), true);
+        QTest::newRow("firefox offset one short") << Patched32(firefox, f - 4, quint32(body - 1), true);
+        QTest::newRow("firefox version") << Patched32(firefox, header, 99, true);
+        QTest::newRow("firefox key past the end") << Patched32(firefox, header + 24, 0xFFFFFFF0u, true);
+        QTest::newRow("firefox key to the end")
+            << Patched32(firefox, header + 24, quint32(f - header - 36), true);
+        QTest::newRow("firefox empty key") << Patched32(firefox, header + 24, 0, true);
+        QTest::newRow("firefox key one short") << Patched32(firefox, header + 24, 10, true);
+    }
+    void damagedEntriesAreNoEntries() {
+        QFETCH(QByteArray, bytes);
+        MemorySource memory(bytes);
+        QVERIFY(!ParseCacheEntry(memory).isEntry());
+
+        // Read as a found file: the whole file is the content, and it copies whole.
+        TestTree tree;
+        const QString path = tree.file("entry", bytes);
+        const ContentReader content(path);
+        QVERIFY(!content.entry().isEntry());
+        QCOMPARE(content.size(), bytes.size());
+        QCOMPARE(ReadContentHead(path, kModernHeadSize).head, bytes.left(kModernHeadSize));
+        QVERIFY(Id3v2DerivedName(path).isEmpty() || bytes.startsWith("ID3"));
+    }
+
+    // A search over damaged Chromium entries lists nothing (they are ordinary files that start with the
+    // entry's header), and no row ever carries an address.
+    void aSearchOverDamagedEntriesListsNoMedium() {
+        const QByteArray chromium = ReadAll(EntryFor("chromium", "movie.webm"));
+        TestTree tree;
+        const qint64 c = chromium.size();
+        for (const qint64 cut : {qint64(0), qint64(10), qint64(24), c / 2, c - 24, c - 1})
+            tree.file(QString("cut_%1_0").arg(cut), chromium.left(cut));
+        tree.file("key_0", Patched32(chromium, 12, 0xFFFFFFF0u, false));
+        tree.file("headers_0", Patched32(chromium, c - 8, 0xFFFFFFFFu, false));
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        h.setPath(tree.root());
+        h->cbAutoAnalyze->setChecked(true);
+        h->cbHideUnknown->setChecked(false);
+        h.search();
+        QCOMPARE(h->lwFiles->topLevelItemCount(), 8);
+        for (int row = 0; row < 8; ++row) {
+            QCOMPARE(h->lwFiles->topLevelItem(row)->text(kType), QString());
+            QCOMPARE(h->lwFiles->topLevelItem(row)->toolTip(0), QString());
+        }
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    // Inputs the fuzz target once found troublesome: parsed from memory and from a file alike, and a
+    // body, if any, inside the input.
+    void fuzzFindings_data() {
+        QTest::addColumn<QString>("path");
+        QDirIterator it(Data("fuzz"), QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
+        }
+        if (QDir(Data("fuzz")).isEmpty()) QTest::newRow("none yet") << QString();
+    }
+    void fuzzFindings() {
+        QFETCH(QString, path);
+        if (path.isEmpty()) QSKIP("no findings kept");
+        const QByteArray bytes = ReadAll(path);
+        MemorySource memory(bytes);
+        const CacheEntry fromMemory = ParseCacheEntry(memory);
+        const ContentReader fromFile(path);
+        QCOMPARE(fromFile.entry().kind, fromMemory.kind);
+        QCOMPARE(fromFile.entry().bodyOffset, fromMemory.bodyOffset);
+        QCOMPARE(fromFile.entry().bodySize, fromMemory.bodySize);
+        QCOMPARE(fromFile.entry().address, fromMemory.address);
+        QVERIFY(fromMemory.bodyOffset >= 0 && fromMemory.bodySize >= 0);
+        QVERIFY(fromMemory.bodyOffset + fromMemory.bodySize <= bytes.size());
+        RecogniseType(bytes.left(kModernHeadSize));
+    }
+};
+
+QTEST_MAIN(CacheEntriesTest)
+#include "tst_cache_entries.moc"
