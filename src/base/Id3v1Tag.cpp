@@ -104,6 +104,15 @@ bool Id3v1Tag::save(const QString& path) const {
     tag->setComment(ToTagLib(comment_));
     tag->setTrack(unsigned(track_));
     tag->setGenreNumber(unsigned(genre_));
-    return file.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v4,
-                     TagLib::File::DoNotDuplicate);
+    if (!file.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                   TagLib::File::DoNotDuplicate))
+        return false;
+    // TagLib always writes the ID3v1.1 layout, whose comment holds 28 bytes before the track. Without a
+    // track the field has all 30 bytes, so a longer comment is written whole into the tag at the end.
+    const QByteArray comment = Windows1251::encode(comment_).left(30);
+    if (track_ == 0 && comment.size() > 28) {
+        file.seek(-128 + 97, TagLib::File::End);
+        file.writeBlock(TagLib::ByteVector(comment.constData(), unsigned(comment.size())));
+    }
+    return true;
 }
