@@ -22,14 +22,17 @@ TagLib::String ToTagLib(const QString& s) {
 }
 
 // ID3v1 fields are Windows-1251 bytes padded with zeros or blanks.
+QString FieldText(const char* data, int size) {
+    int length = 0;
+    while (length < size && data[length] != 0)
+        ++length;
+    return Windows1251::decode(data, length).trimmed();
+}
+
 class Cp1251Handler final : public TagLib::ID3v1::StringHandler {
 public:
     TagLib::String parse(const TagLib::ByteVector& data) const override {
-        int length = 0;
-        while (length < int(data.size()) && data[length] != 0)
-            ++length;
-        const QString text = Windows1251::decode(data.data(), length).trimmed();
-        return ToTagLib(text);
+        return ToTagLib(FieldText(data.data(), int(data.size())));
     }
     TagLib::ByteVector render(const TagLib::String& s) const override {
         const QByteArray bytes = Windows1251::encode(FromTagLib(s));
@@ -85,7 +88,9 @@ bool Id3v1Tag::load(const QString& path) {
     artist_ = FromTagLib(tag.artist());
     album_ = FromTagLib(tag.album());
     year_ = tag.year() ? QString::number(tag.year()) : QString();
-    comment_ = FromTagLib(tag.comment());
+    // TagLib reads a comment of all 30 bytes (a tag without a track) as Latin-1, past the code page.
+    const bool hasTrack = block[125] == 0 && block[126] != 0;
+    comment_ = FieldText(block + 97, hasTrack ? 28 : 30);
     track_ = int(tag.track());
     genre_ = int(tag.genreNumber());
     return true;
