@@ -260,7 +260,10 @@ QString CheckId3v1Input(QByteArrayView data) {
         if (!tag.save(copy.path())) return QStringLiteral("the tag could not be written: ") + Fields(tag);
         Id3v1Tag back;
         back.clear();
-        if (!back.load(copy.path()) || Fields(back) != Fields(tag))
+        // TagLib writes no tag where every field is empty; reading none gives the same empty fields.
+        // The code page's one unassigned byte (0x98) reads as U+FFFD and is written back as "?".
+        const QString expected = Fields(tag).replace(QChar(0xFFFD), u'?');
+        if ((!back.load(copy.path()) && Fields(tag) != empty) || Fields(back) != expected)
             return QStringLiteral("written as ") + Fields(tag) + QStringLiteral(", read back as ") +
                    Fields(back);
     }
