@@ -2,7 +2,7 @@
 //
 //   trovegleaner_bench [--repeats N] [--scale F] [--only TEXT] [section ...]
 //
-// Without a section name every section runs, in the order of the list below.
+// Without a section name every section but soak runs, in the order of the list below.
 
 #include "BenchSupport.h"
 #include "Sections.h"
@@ -31,7 +31,14 @@ const Section kSections[] = {
     {"extract", "save the media of a 3,000-entry cache with --extract vs. cp -r of the folder",
      RunExtractSection},
     {"startup", "start the main window vs. a bare QMainWindow, each in a fresh process", RunStartupSection},
+    // Minutes long, so only run when named.
+    {"soak", "50 searches of the scan tree in one window, resident memory before and after (only when named)",
+     RunSoakSection},
 };
+
+bool RunsByDefault(const Section& s) {
+    return s.run != RunSoakSection;
+}
 
 void PrintUsage(std::FILE* out, const char* program) {
     std::fprintf(out,
@@ -40,7 +47,7 @@ void PrintUsage(std::FILE* out, const char* program) {
                  "  --scale F    multiplies the amount of work, e.g. 0.1 for a quick or profiled run\n"
                  "  --only TEXT  measures only the figures whose name contains TEXT (and their\n"
                  "               references), e.g. --only search_all under a profiler\n"
-                 "sections (default: all):\n",
+                 "sections (default: all but soak):\n",
                  program);
     for (const Section& s : kSections)
         std::fprintf(out, "  %-8s %s\n", s.name, s.what);
@@ -82,8 +89,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(arg, "--only") == 0 && i + 1 < argc) {
             options.only = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(arg, "all") == 0) {
-            for (const Section& s : kSections)
-                chosen.push_back(&s);
+            for (const Section& s : kSections) {
+                if (RunsByDefault(s)) chosen.push_back(&s);
+            }
         } else if (const Section* s = FindSection(arg)) {
             chosen.push_back(s);
         } else {
@@ -93,8 +101,9 @@ int main(int argc, char** argv) {
         }
     }
     if (chosen.empty()) {
-        for (const Section& s : kSections)
-            chosen.push_back(&s);
+        for (const Section& s : kSections) {
+            if (RunsByDefault(s)) chosen.push_back(&s);
+        }
     }
 
     // The window is measured as it is, but without a display.

@@ -378,20 +378,16 @@ struct SearchCase {
     qint64 expectedTyped; // rows with a text in the sixth column (a type, or attribute letters)
 };
 
-// One search in a fresh window, made in a fresh working folder; only the click is timed.
-double SearchOnce(const QString& root, const SearchCase& c) {
-    const QString previousDir = QDir::currentPath();
-    QTemporaryDir workDir;
-    QDir::setCurrent(workDir.path());
+// One search in the given window; only the click is timed. The rows are checked against the case.
+double ClickSearch(TCacheFindForm* form, const QString& root, const SearchCase& c) {
     double ms = 0;
     {
-        auto form = std::make_unique<TCacheFindForm>();
-        form->show();
-        QApplication::processEvents(); // the window is laid out and painted before the clock starts
         form->cbPath->setEditText(root);
         form->cbExt->setEditText(QString::fromLatin1(c.extensions));
         form->cbSubDirs->setChecked(true);
         form->cbAutoAnalyze->setChecked(c.analyse);
+        // The cases count every file; unrecognised ones are hidden by default (and by stored settings).
+        form->cbHideUnknown->setChecked(false);
 
         QElapsedTimer timer;
         timer.start();
@@ -424,6 +420,21 @@ double SearchOnce(const QString& root, const SearchCase& c) {
               label + QStringLiteral("%1 rows with a type or attributes, expected %2")
                           .arg(typed)
                           .arg(c.expectedTyped));
+    }
+    return ms;
+}
+
+// One search in a fresh window, made in a fresh working folder; only the click is timed.
+double SearchOnce(const QString& root, const SearchCase& c) {
+    const QString previousDir = QDir::currentPath();
+    QTemporaryDir workDir;
+    QDir::setCurrent(workDir.path());
+    double ms = 0;
+    {
+        auto form = std::make_unique<TCacheFindForm>();
+        form->show();
+        QApplication::processEvents(); // the window is laid out and painted before the clock starts
+        ms = ClickSearch(form.get(), root, c);
     }
     QDir::setCurrent(previousDir);
     return ms;
@@ -582,5 +593,87 @@ bool RunScanSection(const BenchOptions& options) {
         "\"mp3,flv,\" (three passes over the tree); search_analyse: \"*\" with type analysis "
         "during the scan; entry_read_walk: a walk over the cache entry tree that opens each file and "
         "reads its first (and last) 4 KiB; search_analyse_entries: search_analyse over that tree"));
+    return FailedChecks() == failedBefore;
+}
+
+namespace {
+// A field of /proc/self/status in KiB ("VmRSS", the resident memory now; "VmHWM", its peak).
+qint64 StatusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// What the window holds once the events a search left behind have run.
+qint64 SettledRssKiB() {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    return StatusKiB("VmRSS");
+}
+} // namespace
+
+bool RunSoakSection(const BenchOptions& options) {
+    const int failedBefore = FailedChecks();
+    const int files = std::max(1, int(std::lround(kFiles * options.scale)));
+    constexpr int kSearches = 50;
+
+    QTemporaryDir dir;
+    if (!Check(dir.isValid(), QStringLiteral("soak: no temporary folder"))) return false;
+    const QString root = dir.path() + QStringLiteral("/cache");
+    QDir().mkpath(root);
+    TreeTally made;
+    if (!Check(BuildTree(root, files, made), QStringLiteral("soak: could not write the tree under ") + root))
+        return false;
+    // The searches of the scan section in turn: every file, a list of three passes, with type analysis.
+    const SearchCase cases[] = {
+        {"search_all", "*", false, made.files, made.taggedMp3, 0},
+        {"search_list", "mp3,flv,", false, made.mp3 + made.flv + made.noExtension, made.taggedMp3, 0},
+        {"search_analyse", "*", true, made.files, made.taggedMp3 + made.signedNoExtension,
+         made.mp3 + made.flv + made.signedNoExtension},
+    };
+
+    const QString previousDir = QDir::currentPath();
+    QTemporaryDir workDir;
+    QDir::setCurrent(workDir.path());
+    {
+        // One window for every search, as a user who searches again and again.
+        auto form = std::make_unique<TCacheFindForm>();
+        form->show();
+        const qint64 before = SettledRssKiB();
+        qint64 afterFirst = 0;
+        double totalMs = 0;
+        QString trend;
+        for (int i = 0; i < kSearches; ++i) {
+            totalMs += ClickSearch(form.get(), root, cases[i % std::size(cases)]);
+            const qint64 rss = SettledRssKiB();
+            if (i == 0) afterFirst = rss;
+            if ((i + 1) % 10 == 0) trend += QStringLiteral(" %1:%2").arg(i + 1).arg(rss);
+        }
+        const qint64 afterLast = SettledRssKiB();
+        const double perSearch = double(afterLast - afterFirst) / (kSearches - 1);
+        PrintLine(QStringLiteral("soak.tree  %1 files in %2 folders; %3 searches in one window (\"*\", "
+                                 "\"mp3,flv,\", \"*\" with type analysis, in turn), %4 s in all")
+                      .arg(made.files)
+                      .arg(made.folders)
+                      .arg(kSearches)
+                      .arg(totalMs / 1000, 0, 'f', 1));
+        PrintLine(
+            QStringLiteral("soak.rss  before the first search %1 KiB, after the first %2 KiB, after the "
+                           "last %3 KiB; growth after the first: %4 KiB in all, %5 KiB per search; "
+                           "peak (VmHWM) %6 KiB")
+                .arg(before)
+                .arg(afterFirst)
+                .arg(afterLast)
+                .arg(afterLast - afterFirst)
+                .arg(perSearch, 0, 'f', 1)
+                .arg(StatusKiB("VmHWM")));
+        PrintLine(QStringLiteral("soak.rss_every_10th_search (search:KiB)") + trend);
+    }
+    QDir::setCurrent(previousDir);
     return FailedChecks() == failedBefore;
 }

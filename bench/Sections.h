@@ -7,6 +7,9 @@
 // Searches a synthetic browser-cache tree through the main window, against a bare directory walk.
 bool RunScanSection(const BenchOptions& options);
 
+// Searches the same tree 50 times in one window and prints the resident memory before and after.
+bool RunSoakSection(const BenchOptions& options);
+
 // Sorts 100,000 result rows by name and by size through a header click, against std::stable_sort.
 bool RunSortSection(const BenchOptions& options);
 

@@ -138,6 +138,11 @@ private slots:
                                       << "a.mpeg" << true;
         QTest::newRow("cyrillic case") << "мп3"
                                        << "песня.МП3" << true;
+        // Letters beyond the BMP are surrogate pairs in UTF-16: one character each, with their case.
+        QTest::newRow("case beyond BMP")
+            << QStringLiteral("\U00010428") << QStringLiteral("a.\U00010400") << true;
+        QTest::newRow("question mark over pair") << "?" << QStringLiteral("a.\U0001F600") << true;
+        QTest::newRow("question mark not two") << "??" << QStringLiteral("a.\U0001F600") << false;
     }
     void extensionMask() {
         QFETCH(QString, extension);

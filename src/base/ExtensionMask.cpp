@@ -1,24 +1,42 @@
 #include "base/ExtensionMask.h"
 
 namespace {
-QChar Fold(QChar c) {
-    if (c.unicode() < 0x80) return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
-    return c.toCaseFolded();
+// The character at text[i] and its length in UTF-16 units: surrogate pairs are one character.
+char32_t CodePointAt(QStringView text, qsizetype i, qsizetype* length) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        *length = 2;
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    }
+    *length = 1;
+    return c.unicode();
 }
 
-// Glob match of a folded pattern with "*" and "?" against a name, folding the name on the fly.
+char32_t Fold(char32_t c) {
+    if (c < 0x80) return (c >= U'A' && c <= U'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+// Glob match of a folded pattern with "*" and "?" against a name, folding the name on the fly; both are
+// walked by characters, so "?" takes a whole character and letters beyond the BMP fold too.
 bool GlobMatch(QStringView pattern, QStringView name) {
     qsizetype p = 0, n = 0, starP = -1, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == u'*') {
+        qsizetype pLength = 1;
+        qsizetype nLength = 1;
+        const char32_t pc = p < pattern.size() ? CodePointAt(pattern, p, &pLength) : 0;
+        const char32_t nc = Fold(CodePointAt(name, n, &nLength));
+        if (p < pattern.size() && pc == U'*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == Fold(name[n]))) {
-            ++p;
-            ++n;
+        } else if (p < pattern.size() && (pc == U'?' || pc == nc)) {
+            p += pLength;
+            n += nLength;
         } else if (starP >= 0) {
             p = starP + 1;
-            n = ++starN;
+            CodePointAt(name, starN, &nLength);
+            starN += nLength;
+            n = starN;
         } else {
             return false;
         }

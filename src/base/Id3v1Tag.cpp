@@ -22,14 +22,17 @@ TagLib::String ToTagLib(const QString& s) {
 }
 
 // ID3v1 fields are Windows-1251 bytes padded with zeros or blanks.
+QString FieldText(const char* data, int size) {
+    int length = 0;
+    while (length < size && data[length] != 0)
+        ++length;
+    return Windows1251::decode(data, length).trimmed();
+}
+
 class Cp1251Handler final : public TagLib::ID3v1::StringHandler {
 public:
     TagLib::String parse(const TagLib::ByteVector& data) const override {
-        int length = 0;
-        while (length < int(data.size()) && data[length] != 0)
-            ++length;
-        const QString text = Windows1251::decode(data.data(), length).trimmed();
-        return ToTagLib(text);
+        return ToTagLib(FieldText(data.data(), int(data.size())));
     }
     TagLib::ByteVector render(const TagLib::String& s) const override {
         const QByteArray bytes = Windows1251::encode(FromTagLib(s));
@@ -88,7 +91,9 @@ bool Id3v1Tag::load(const ContentReader& content) {
     artist_ = FromTagLib(tag.artist());
     album_ = FromTagLib(tag.album());
     year_ = tag.year() ? QString::number(tag.year()) : QString();
-    comment_ = FromTagLib(tag.comment());
+    // TagLib reads a comment of all 30 bytes (a tag without a track) as Latin-1, past the code page.
+    const bool hasTrack = block[125] == 0 && block[126] != 0;
+    comment_ = FieldText(block + 97, hasTrack ? 28 : 30);
     track_ = int(tag.track());
     genre_ = int(tag.genreNumber());
     return true;
@@ -107,6 +112,15 @@ bool Id3v1Tag::save(const QString& path) const {
     tag->setComment(ToTagLib(comment_));
     tag->setTrack(unsigned(track_));
     tag->setGenreNumber(unsigned(genre_));
-    return file.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v4,
-                     TagLib::File::DoNotDuplicate);
+    if (!file.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                   TagLib::File::DoNotDuplicate))
+        return false;
+    // TagLib always writes the ID3v1.1 layout, whose comment holds 28 bytes before the track. Without a
+    // track the field has all 30 bytes, so a longer comment is written whole into the tag at the end.
+    const QByteArray comment = Windows1251::encode(comment_).left(30);
+    if (track_ == 0 && comment.size() > 28) {
+        file.seek(-128 + 97, TagLib::File::End);
+        file.writeBlock(TagLib::ByteVector(comment.constData(), unsigned(comment.size())));
+    }
+    return true;
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// The properties the fuzz targets check, shared with the test that replays their findings. Each takes
+// one input as libFuzzer hands it over and returns an empty text when every property holds, otherwise
+// what went wrong.
+
+// The settings file: every read kind over the keys present, a re-read of the written file, and writes
+// of each kind that must read back as written without touching any other key.
+QString CheckIniFileInput(QByteArrayView data);
+
+// The ID3v1 tag of a file (or of a cache entry's body): the fields it reads, the same fields after the
+// tag is written to another file and read back, and the file name proposed from the tags.
+QString CheckId3v1Input(QByteArrayView data);
+
+// The extension mask against a plain reference implementation of its three meanings.
+QString CheckExtensionMaskInput(QByteArrayView data);
