@@ -1,6 +1,7 @@
 #include "base/ProposedName.h"
 
 #include "base/FileContent.h"
+#include "base/FileNameCodec.h"
 #include "base/FileNames.h"
 #include "base/Id3v1Tag.h"
 
@@ -12,6 +13,24 @@
 
 namespace {
 
+// Base name and extension, with the base cut at a character so that the name fits into the 255 bytes a
+// file name may have: a long tag or address must not propose a name no copy can be made under.
+QString FittingFileName(QString base, const QString& dotExtension) {
+    constexpr qsizetype kMaxNameBytes = 255;
+    qsizetype used = FileNameCodec::encode(dotExtension).size();
+    qsizetype end = 0; // characters of the base that fit, counted from the start (a tag may be megabytes)
+    while (end < base.size()) {
+        const qsizetype length =
+            base[end].isHighSurrogate() && end + 1 < base.size() && base[end + 1].isLowSurrogate() ? 2 : 1;
+        const qsizetype bytes = FileNameCodec::encode(base.mid(end, length)).size();
+        if (used + bytes > kMaxNameBytes) break;
+        used += bytes;
+        end += length;
+    }
+    base.truncate(end);
+    return base + dotExtension;
+}
+
 QString ArtistTitleName(const QString& artist, const QString& title) {
     QString name;
     if (!artist.isEmpty() && !title.isEmpty()) {
@@ -19,7 +38,7 @@ QString ArtistTitleName(const QString& artist, const QString& title) {
     } else {
         name = artist.isEmpty() ? title : artist;
     }
-    if (!name.isEmpty()) name += QStringLiteral(".mp3");
+    if (!name.isEmpty()) name = FittingFileName(name, QStringLiteral(".mp3"));
     return name;
 }
 
@@ -76,7 +95,7 @@ QString AddressFileName(const QString& address) {
 QString TypedFileName(const QString& fileName, const QString& address, const QString& type) {
     QString base = SplitFileName(AddressFileName(address)).baseName;
     if (base.isEmpty()) base = SplitFileName(fileName).baseName;
-    QString name = base + u'.' + type.toLower();
+    QString name = FittingFileName(base, u'.' + type.toLower());
     SanitizeFileName(name);
     return name;
 }
