@@ -9,6 +9,7 @@
 #include "base/RowText.h"
 
 #include <QList>
+#include <taglib/id3v1genres.h>
 #include <QLocale>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -262,8 +263,13 @@ QString CheckId3v1Input(QByteArrayView data) {
         back.clear();
         // TagLib writes no tag where every field is empty; reading none gives the same empty fields.
         // The code page's one unassigned byte (0x98) reads as U+FFFD and is written back as "?".
+        // Nor where only a genre number without a name is set: that tag counts as empty to TagLib too.
         const QString expected = Fields(tag).replace(QChar(0xFFFD), u'?');
-        if ((!back.load(copy.path()) && Fields(tag) != empty) || Fields(back) != expected)
+        const bool onlyUnnamedGenre = tag.title().isEmpty() && tag.artist().isEmpty() && tag.album().isEmpty() &&
+                                      tag.year().isEmpty() && tag.comment().isEmpty() && tag.track() == 0 &&
+                                      TagLib::ID3v1::genre(tag.genre()).isEmpty();
+        const bool loaded = back.load(copy.path());
+        if (!(!loaded && onlyUnnamedGenre) && ((!loaded && Fields(tag) != empty) || Fields(back) != expected))
             return QStringLiteral("written as ") + Fields(tag) + QStringLiteral(", read back as ") +
                    Fields(back);
     }
