@@ -1,5 +1,6 @@
 // Searches and copies over folders that other programs and full disks make hostile: huge and deep
 // folders, odd names, entries that change under the walk, links of every kind, unreadable entries.
+#include "FileSizeLimit.h"
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
@@ -69,26 +70,6 @@ void WriteRaw(const QByteArray& path, const QByteArray& content = {}) {
     QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
     ::close(fd);
 }
-
-// While it lives, writes past the given size fail as on a full disk (EFBIG, no signal).
-class FileSizeLimit final {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 } // namespace
 

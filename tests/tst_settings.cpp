@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FormHarness.h"
 #include "UnexpectedBoxCloser.h"
 #include "base/IniFile.h"
@@ -223,7 +224,8 @@ private slots:
             QCOMPARE(form->eSize->text(), QStringLiteral("100"));
             QCOMPARE(QDateTime(form->dtpDate->date(), form->dtpTime->time()),
                      QDateTime(QDate(1983, 6, 19), QTime(23, 59, 59)));
-            QVERIFY(form->optDblClick->isChecked() && form->optDblClickRunApp->isChecked() && form->optDblClickRunApp->isEnabled());
+            QVERIFY(form->optDblClick->isChecked() && form->optDblClickRunApp->isChecked() &&
+                    form->optDblClickRunApp->isEnabled());
             QVERIFY(!form->optAutoStop->isChecked() && !form->optAutoContinue->isEnabled());
             QVERIFY(form->optBreakCopy->isChecked() && form->optCopyMsg->isChecked() &&
                     form->optWriteID3->isChecked());
@@ -388,16 +390,11 @@ private slots:
         FormHarness h(kStored);
         const QString file = h.settingsFile();
         h->eTempNewName->setText(QString(200000, u'x'));
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = 8192;
-        setrlimit(RLIMIT_FSIZE, &limit);
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
-        h.destroyForm();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        {
+            FileSizeLimit full(8192);
+            h.destroyForm();
+        }
         QCOMPARE(readAll(file), kStored);
         QCOMPARE(MessageBox::shown().size(), 1);
         QCOMPARE(MessageBox::shown()[0].title, QStringLiteral("Trovegleaner"));
