@@ -3,7 +3,7 @@
 # once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails.
 set -euo pipefail
 # A test that fails is run once more before the run fails: the real media framework's end-of-track
-# report is known to be missed now and then (see the player's open issue); every failure stays in the log.
+# report is known to be missed now and then; every failure stays in the log.
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
