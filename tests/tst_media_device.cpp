@@ -20,7 +20,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtEndian>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 // A mono 16-bit PCM WAV file with a 440 Hz tone.
@@ -50,18 +53,40 @@ QByteArray Wav(int ms, int rate = 8000) {
     return head + pcm;
 }
 
-// MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz, 1152 samples each) of silence, without a Xing or Info
-// header: the framework learns the length only from the frames it has played.
-QByteArray Mp3Frames(int frames) {
+// MPEG-1 Layer III frames (44.1 kHz, 1152 samples each, 26.1 ms) of silence at 32, 128 or 320 kbit/s, without
+// a Xing or Info header: the framework learns the length only from the frames it has played.
+QByteArray Mp3Frames(int frames, int kbits = 128) {
+    const char rateIndex = kbits == 32 ? 1 : kbits == 320 ? 14 : 9;
+    const QByteArray header = QByteArray("\xFF\xFB", 2) + char(rateIndex << 4) + '\x64';
+    const int frameBytes = 144 * kbits * 1000 / 44100;
     QByteArray data;
-    for (int i = 0; i < frames; ++i) {
-        data += QByteArray("\xFF\xFB\x90\x64", 4);
-        data += QByteArray(413, '\0');
-    }
+    for (int i = 0; i < frames; ++i)
+        data += header + QByteArray(frameBytes - header.size(), '\0');
     return data;
 }
 constexpr int kMp3Frames = 96; // 96 * 1152 / 44100 s = 2508 ms
 constexpr qint64 kMp3Ms = 2508;
+
+// Threads that keep the processor busy while they live.
+class BusyThreads {
+public:
+    explicit BusyThreads(int count) {
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyThreads() {
+        stop_ = true;
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 // Whether this process holds the file open.
 bool HoldsFile(const QString& path) {
@@ -145,6 +170,32 @@ private slots:
         QTRY_VERIFY(device.Position() < 500);
     }
 
+    void theEndStandsAtTheLength_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("lengthMs");
+        QTest::newRow("WAV") << Wav(700) << "short.wav" << qint64(700);
+        QTest::newRow("MP3 without a length header") << Mp3Frames(kMp3Frames) << "steady.mp3" << kMp3Ms;
+        // The framework guesses the length from the first frames' rate: more than twice the real one.
+        QTest::newRow("MP3 whose rate rises")
+            << Mp3Frames(kMp3Frames / 2, 32) + Mp3Frames(kMp3Frames / 2, 320) << "rising.mp3" << kMp3Ms;
+    }
+    void theEndStandsAtTheLength() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, name);
+        QFETCH(qint64, lengthMs);
+        TestTree tree;
+        QtMediaDevice device;
+        device.setFileName(tree.file(name, content));
+        QString error;
+        QVERIFY2(device.Open(error), qPrintable(error));
+        device.Play();
+        QTRY_COMPARE_WITH_TIMEOUT(device.mode(), MediaDevice::Mode::Stopped, 10000);
+        // The length is the true one, and the player knows the end by the position reaching it.
+        QVERIFY2(std::abs(device.Length() - lengthMs) <= 60, qPrintable(QString::number(device.Length())));
+        QCOMPARE(device.Position(), device.Length());
+    }
+
     void learnsTheLengthOfAnMp3WithoutHeaderWhilePlaying() {
         TestTree tree;
         const QString mp3 = tree.file("noheader.mp3", Mp3Frames(kMp3Frames));
@@ -155,6 +206,38 @@ private slots:
         device.Play();
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(device.Length() - kMp3Ms) <= 60, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 200, 3000);
+    }
+
+    // Loading a file makes the framework seek to the start. On a busy machine that seek now and then
+    // comes at a moment that cuts an MP3 without a length header to nothing: its play would end at once,
+    // unheard. Every play from the start must still play.
+    void everyPlayFromTheStartPlaysOnABusyMachine() {
+        TestTree tree;
+        const QString mp3 = tree.file("noheader.mp3", Mp3Frames(kMp3Frames));
+        const BusyThreads busy(3);
+        for (int i = 0; i < 20; ++i) {
+            QtMediaDevice device;
+            device.setFileName(mp3);
+            QString error;
+            QVERIFY2(device.Open(error), qPrintable(error));
+            device.Play();
+            QTRY_VERIFY2_WITH_TIMEOUT(device.mode() == MediaDevice::Mode::Playing && device.Position() >= 300,
+                                      qPrintable(QString("play %1: mode %2, position %3")
+                                                     .arg(i)
+                                                     .arg(int(device.mode()))
+                                                     .arg(device.Position())),
+                                      5000);
+            // A pause and a resume go on from there.
+            device.Pause();
+            const qint64 pausedAt = device.Position();
+            device.Pause();
+            QCOMPARE(device.mode(), MediaDevice::Mode::Playing);
+            QTest::qWait(150);
+            QVERIFY2(
+                pausedAt >= 300 && device.Position() >= pausedAt,
+                qPrintable(
+                    QString("play %1: paused at %2, now %3").arg(i).arg(pausedAt).arg(device.Position())));
+        }
     }
 
     void anOpenThatFailsGivesTheFrameworksText_data() {
@@ -229,7 +312,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(h->lTime->text().section('/', 1), FormatPlayTime(kMp3Ms), 3000);
         // At its end the track stops and rewinds; the copy is let go of and deleted. On the way the time
         // text advanced (noted at every tick, so that a busy machine's late ticks do not matter).
-        QTRY_VERIFY_WITH_TIMEOUT(!h->PlayerTimer->isActive(), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!h->PlayerTimer->isActive(), qPrintable(shown.join(' ')), 15000);
         QVERIFY2(shown.filter(QRegularExpression("^0:0[12]/")).size() > 0, qPrintable(shown.join(' ')));
         QCOMPARE(h->lTime->text(), "0:00/" + FormatPlayTime(kMp3Ms));
         QVERIFY(!h->bPlay->isHidden());
@@ -249,6 +332,27 @@ private slots:
         QVERIFY(!h->IsPlaying());
         QVERIFY(!h->PlayerTimer->isActive());
         QVERIFY(!h->bPlay->isHidden());
+    }
+
+    // The framework's length of this MP3 is a guess far beyond its end: the player still stops at the end,
+    // showing the true length.
+    void theWindowStopsAtTheEndOfAnMp3WhoseLengthWasGuessed() {
+        TestTree tree;
+        UnexpectedBoxCloser closer;
+        FormHarness h;
+        h->SearchRoot = tree.root();
+        tree.file("rising.mp3", Mp3Frames(kMp3Frames / 2, 32) + Mp3Frames(kMp3Frames / 2, 320));
+        h->lwFiles->addTopLevelItem(ResultRow::Make("rising.mp3", {{}, {}, {}, "24 kb", ""}));
+        h->lwFiles->topLevelItem(0)->setSelected(true);
+        h->bPlay->click();
+        QVERIFY(MessageBox::shown().isEmpty());
+        QVERIFY(h->IsPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(h->tbPos->maximum() > int(kMp3Ms / 1000), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h->PlayerTimer->isActive(), 15000);
+        QCOMPARE(h->lTime->text(), "0:00/" + FormatPlayTime(kMp3Ms));
+        QCOMPARE(h->tbPos->value(), 0);
+        QVERIFY(!h->bPlay->isHidden());
+        QVERIFY(h->bPause->isHidden());
     }
 };
 

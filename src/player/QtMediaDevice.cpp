@@ -15,6 +15,9 @@ QUrl FileUrl(const QString& path) {
                              FileNameCodec::encode(path).toPercentEncoding("/"));
 }
 
+// Less than this played before the end counts as nothing played.
+constexpr qint64 kNothingPlayedMs = 50;
+
 bool IsLoaded(QMediaPlayer::MediaStatus status) {
     return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
            status == QMediaPlayer::BufferedMedia;
@@ -30,6 +33,9 @@ void QtMediaDevice::makePlayer() {
     delete player_;
     player_ = new QMediaPlayer(this);
     player_->setAudioOutput(output_);
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia) endOfMedia();
+    });
 }
 
 QtMediaDevice::~QtMediaDevice() {
@@ -88,6 +94,7 @@ bool QtMediaDevice::Open(QString& error) {
 void QtMediaDevice::Close() {
     open_ = false;
     halted_ = false;
+    restartIfCutShort_ = false;
     if (player_->source().isEmpty()) return;
     player_->stop();
     // An empty source makes the framework let go of the file.
@@ -95,20 +102,38 @@ void QtMediaDevice::Close() {
 }
 
 void QtMediaDevice::Play() {
+    const bool fromStart =
+        player_->mediaStatus() == QMediaPlayer::EndOfMedia || player_->position() < kNothingPlayedMs;
     if (player_->mediaStatus() == QMediaPlayer::EndOfMedia) player_->setPosition(0);
     halted_ = false;
+    restartIfCutShort_ = fromStart;
     player_->play();
+}
+
+// The framework's seeks end the stream at the length it knows at that moment, and loading a file seeks to
+// the start. When that seek comes after the stream is set up but before the length is known (now and then,
+// on a busy machine, for an MP3 without a length header), the stream is cut to nothing: the first play ends
+// at once without a sound. Playing again seeks anew, with the length known by then.
+void QtMediaDevice::endOfMedia() {
+    if (!restartIfCutShort_) return;
+    restartIfCutShort_ = false;
+    if (player_->position() < kNothingPlayedMs && player_->duration() >= 2 * kNothingPlayedMs)
+        player_->play();
 }
 
 void QtMediaDevice::Pause() {
     switch (mode()) {
-    case Mode::Playing: player_->pause(); break;
+    case Mode::Playing:
+        restartIfCutShort_ = false;
+        player_->pause();
+        break;
     case Mode::Paused: player_->play(); break;
     default: break;
     }
 }
 
 void QtMediaDevice::halt() {
+    restartIfCutShort_ = false;
     if (player_->playbackState() == QMediaPlayer::PlayingState) player_->pause();
     if (player_->playbackState() == QMediaPlayer::PausedState) halted_ = true;
 }
@@ -122,8 +147,16 @@ void QtMediaDevice::Rewind() {
     player_->setPosition(0);
 }
 
+bool QtMediaDevice::atEnd() const {
+    return player_->mediaStatus() == QMediaPlayer::EndOfMedia &&
+           player_->playbackState() == QMediaPlayer::StoppedState;
+}
+
 qint64 QtMediaDevice::Position() const {
-    return open_ ? player_->position() : 0;
+    if (!open_) return 0;
+    // At the end the position stands at the length: the player knows the end by that.
+    if (atEnd()) return Length();
+    return player_->position();
 }
 
 void QtMediaDevice::setPosition(qint64 ms) {
@@ -133,9 +166,9 @@ void QtMediaDevice::setPosition(qint64 ms) {
 
 qint64 QtMediaDevice::Length() const {
     if (!open_) return 0;
-    // At the end the length is at least what was played, also for a stream that never told its length.
-    if (player_->mediaStatus() == QMediaPlayer::EndOfMedia)
-        return std::max(player_->duration(), player_->position());
+    // At the end the stream's own end is its length: for a file without a length header the framework's
+    // length is a guess from the first frames' rate, which may fall short of the end or far beyond it.
+    if (atEnd() && player_->position() > 0) return player_->position();
     return player_->duration();
 }
 

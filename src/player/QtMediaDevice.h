@@ -33,6 +33,8 @@ public:
 private:
     void halt();
     void makePlayer();
+    void endOfMedia();
+    bool atEnd() const;
 
     int openTimeoutMs_;
     QMediaPlayer* player_ = nullptr;
@@ -41,4 +43,6 @@ private:
     bool open_ = false;
     // Qt's own stop would move back to the start, so a stop is a pause that reports itself as stopped.
     bool halted_ = false;
+    // A play from the start that ends with nothing played is started once more (see endOfMedia).
+    bool restartIfCutShort_ = false;
 };
