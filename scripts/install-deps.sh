@@ -8,6 +8,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     desktop-file-utils appstream dpkg-dev file
     gstreamer1.0-plugins-ugly gstreamer1.0-alsa
+    libgstreamer1.0-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,13 +2,11 @@
 # Installs what is needed, builds, and runs every test without a display: once in the normal build and
 # once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails.
 set -euo pipefail
-# A test that fails is run once more before the run fails: the real media framework's end-of-track
-# report is known to be missed now and then; every failure stays in the log.
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 scripts/build.sh build
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --repeat until-pass:2)
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure)
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROVEGLEANER_SANITIZE=ON \
     -DTROVEGLEANER_BUILD_BENCH=OFF
@@ -16,4 +14,4 @@ cmake --build build-sanitize -j"$(nproc)"
 export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1:exitcode=86"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=87"
-(cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --repeat until-pass:2)
+(cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure)

@@ -1,6 +1,7 @@
 // The media device on Qt Multimedia with short audio files the test writes, played headless (without a
 // sound server the framework plays into a null sink), and the player on it through the real window.
 #include "FormHarness.h"
+#include "LateLoadSeek.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
 #include "base/PlayTime.h"
@@ -20,10 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtEndian>
-#include <atomic>
 #include <cmath>
-#include <thread>
-#include <vector>
 
 namespace {
 // A mono 16-bit PCM WAV file with a 440 Hz tone.
@@ -66,27 +64,6 @@ QByteArray Mp3Frames(int frames, int kbits = 128) {
 }
 constexpr int kMp3Frames = 96; // 96 * 1152 / 44100 s = 2508 ms
 constexpr qint64 kMp3Ms = 2508;
-
-// Threads that keep the processor busy while they live.
-class BusyThreads {
-public:
-    explicit BusyThreads(int count) {
-        for (int i = 0; i < count; ++i)
-            threads_.emplace_back([this] {
-                while (!stop_.load(std::memory_order_relaxed)) {
-                }
-            });
-    }
-    ~BusyThreads() {
-        stop_ = true;
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> threads_;
-};
 
 // Whether this process holds the file open.
 bool HoldsFile(const QString& path) {
@@ -208,18 +185,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(device.Position() >= 200, 3000);
     }
 
-    // Loading a file makes the framework seek to the start. On a busy machine that seek now and then
-    // comes at a moment that cuts an MP3 without a length header to nothing: its play would end at once,
-    // unheard. Every play from the start must still play.
-    void everyPlayFromTheStartPlaysOnABusyMachine() {
+    // Loading a file makes the framework seek to the start, ending the stream at the length it knows then.
+    // When that seek comes after the stream is linked but before an MP3 without a length header has told
+    // its length (now and then on a busy machine; here on purpose), the stream is cut to nothing and the
+    // play would end at once, unheard. Every play from the start must still play.
+    void aPlayCutToNothingByTheLoadSeekStillPlays() {
         TestTree tree;
         const QString mp3 = tree.file("noheader.mp3", Mp3Frames(kMp3Frames));
-        const BusyThreads busy(3);
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 5; ++i) {
             QtMediaDevice device;
             device.setFileName(mp3);
             QString error;
-            QVERIFY2(device.Open(error), qPrintable(error));
+            {
+                const LateLoadSeek late;
+                QVERIFY2(device.Open(error), qPrintable(error));
+                QVERIFY(late.heldUp());
+            }
             device.Play();
             QTRY_VERIFY2_WITH_TIMEOUT(device.mode() == MediaDevice::Mode::Playing && device.Position() >= 300,
                                       qPrintable(QString("play %1: mode %2, position %3")
