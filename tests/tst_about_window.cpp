@@ -29,7 +29,7 @@ public:
         h->show();
         MessageBox::clearShown();
     }
-    THelpForm& about() { return *h->HelpForm; }
+    THelpForm& about() { return h->AboutWindow(); }
     QStringList opened() const {
         QStringList paths;
         for (const LaunchRecord& r : *launches)
@@ -164,7 +164,7 @@ private slots:
     // The program run from its build folder finds the readme the repository ships.
     void shippedReadmeIsFound() {
         FormHarness h;
-        const QString shipped = h->HelpForm->readmeFallbacks.last();
+        const QString shipped = h->AboutWindow().readmeFallbacks.last();
         QVERIFY2(QFileInfo(shipped).isFile(), qPrintable(shipped));
         const QString text = QString::fromUtf8(ReadAll(shipped));
         for (const char* key : {"Ctrl+F", "Ctrl+S", "F2", "Ctrl+Q", "Shift+Del"})

@@ -38,7 +38,7 @@ public:
         tree.file("d.tmp", "x");
         h->setPlayback(std::make_unique<RecordingPlayback>(calls, setup.contains("playing")));
         h->fileOps().actions().setLauncher(std::make_unique<RecordingLauncher>(launches));
-        h->HelpForm->setLauncher(std::make_unique<RecordingLauncher>(launches));
+        h->AboutWindow().setLauncher(std::make_unique<RecordingLauncher>(launches));
         h->tbPos->setRange(0, 100);
         h->tbPos->setValue(setup.contains("pos 2") ? 2 : 50);
         h->tbVolume->setValue(setup.contains("volume 1000") ? 1000 : 500);
@@ -99,7 +99,7 @@ public:
                                                                : "start");
             return kinds.join(',');
         }
-        if (field == "about") return h->HelpForm->isVisible();
+        if (field == "about") return h->AboutWindow().isVisible();
         if (field == "template")
             return !h->bCopyName->isHidden() && !h->eTempNewName->isHidden() &&
                    !h->bClearTempName->isHidden();

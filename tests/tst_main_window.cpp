@@ -312,17 +312,17 @@ private slots:
         QFETCH(bool, byCloseBox);
         FormHarness h;
         h->show();
-        QVERIFY(!h->HelpForm->isVisible());
+        QVERIFY(!h->AboutWindow().isVisible());
         h->bHelp->click();
-        QVERIFY(h->HelpForm->isVisible());
+        QVERIFY(h->AboutWindow().isVisible());
         QVERIFY(!h->isEnabled());
-        QVERIFY(h->HelpForm->isEnabled());
-        QCOMPARE(h->HelpForm->windowTitle(), QString("О программе"));
+        QVERIFY(h->AboutWindow().isEnabled());
+        QCOMPARE(h->AboutWindow().windowTitle(), QString("О программе"));
         if (byCloseBox)
-            h->HelpForm->close();
+            h->AboutWindow().close();
         else
-            h->HelpForm->bOK->click();
-        QVERIFY(!h->HelpForm->isVisible());
+            h->AboutWindow().bOK->click();
+        QVERIFY(!h->AboutWindow().isVisible());
         QVERIFY(h->isEnabled());
     }
 };

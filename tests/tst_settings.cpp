@@ -234,10 +234,10 @@ private slots:
 
             form->show();
             form->ShowAboutOnFirstStart();
-            QVERIFY(form->HelpForm->isVisible());
+            QVERIFY(form->AboutWindow().isVisible());
             QVERIFY(!form->isEnabled());
             QVERIFY(!form->FirstStart);
-            form->HelpForm->bOKClick();
+            form->AboutWindow().bOKClick();
             QVERIFY(form->isEnabled());
             form.reset();
             const IniFile ini(testConfigFolder() + QStringLiteral("/TG_config.ini"));

@@ -51,13 +51,12 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     connect(bHelp, &QAbstractButton::clicked, this, [this] { ShowAboutWindow(); });
     connect(bStandartPaths, &QAbstractButton::clicked, this, [this] { bStandartPathsClick(this, cbPath); });
     FormCreate();
-    HelpForm = new THelpForm(this, StartDir);
 }
 
 TCacheFindForm::~TCacheFindForm() {
     // Stop a running scan's levels from touching the window while it goes away.
     Searching = false;
-    delete HelpForm;
+    delete helpForm_;
     FormDestroy();
 }
 
@@ -131,12 +130,18 @@ void TCacheFindForm::LayoutResultList() {
     lwFiles->setGeometry(lwFiles->x(), lwFiles->y(), width, height);
 }
 
+THelpForm& TCacheFindForm::AboutWindow() {
+    if (!helpForm_) helpForm_ = new THelpForm(this, StartDir);
+    return *helpForm_;
+}
+
 void TCacheFindForm::ShowAboutWindow() {
-    HelpForm->show();
-    HelpForm->raise();
-    HelpForm->activateWindow();
+    THelpForm& about = AboutWindow();
+    about.show();
+    about.raise();
+    about.activateWindow();
     setEnabled(false);
-    HelpForm->setEnabled(true);
+    about.setEnabled(true);
 }
 
 void TCacheFindForm::ShowAboutOnFirstStart() {

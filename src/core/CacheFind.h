@@ -66,7 +66,8 @@ public:
     TypeAnalysis& analysis() { return *analysis_; }
     SettingsStore& settings() { return *settings_; }
     EventPump& scanPump() { return scanPump_; }
-    THelpForm* HelpForm = nullptr;
+    // The about window, made when first wanted (it is seldom shown, and building it costs start-up time).
+    THelpForm& AboutWindow();
     TSelectFolderDialog* sfd = nullptr;
     TTrayIcon* TGTrayIcon = nullptr;
 
@@ -85,4 +86,5 @@ private:
     std::unique_ptr<KeyCommands> keyCommands_;
     std::unique_ptr<WindowHiding> windowHiding_;
     std::unique_ptr<SettingsStore> settings_;
+    THelpForm* helpForm_ = nullptr;
 };
