@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
@@ -135,6 +136,21 @@ QTimer* timer(QObject* owner, const QString& name, int intervalMs) {
     return t;
 }
 
+// Sizes the header's sections from the style with the header's own font. Left to itself, a header measures
+// every caption in bold (to leave room for a bold one it never shows here), which loads one more font at
+// start-up.
+void sizeHeaderSections(QTreeWidget* list) {
+    QHeaderView* header = list->header();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = Qt::Horizontal;
+    for (int column = 0; column < list->columnCount(); ++column) {
+        option.section = column;
+        option.text = list->headerItem()->text(column);
+        list->headerItem()->setSizeHint(
+            column, header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header));
+    }
+}
 } // namespace
 
 void MainWindowUi::setupUi(QMainWindow* form) {
@@ -368,6 +384,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     // Column widths are stored and restored one by one; a stretching last
     // column would change what is stored.
     lwFiles->header()->setStretchLastSection(false);
+    sizeHeaderSections(lwFiles);
     // The selection must stay visible while the focus is on the pages above.
     QPalette listPalette = lwFiles->palette();
     listPalette.setColor(QPalette::Inactive, QPalette::Highlight,
