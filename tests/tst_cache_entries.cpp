@@ -1,3 +1,4 @@
+#include "CacheFixtures.h"
 #include "FormHarness.h"
 #include "RecordingLauncher.h"
 #include "TestTree.h"
@@ -24,42 +25,14 @@
 
 #include <cstring>
 
-// Caches written by real browsers (scripts/make-cache-fixtures.sh) and the files their server sent.
+// Caches written by real browsers and the files their server sent (support/CacheFixtures.h).
 namespace {
+using namespace CacheFixtures;
 constexpr int kNewName = 1, kType = 5;
 
-QString Data(const QString& relative) {
-    return QStringLiteral(TROVEGLEANER_TEST_DATA "/cache/") + relative;
-}
 QString BrowserFolder(const QString& browser) {
     return Data(browser == "chromium" ? "chromium/Cache_Data" : "firefox/cache2/entries");
 }
-
-// What each fetched address must give: original, type text and proposed name.
-struct Medium {
-    const char* address; // the last part of the web address
-    const char* original;
-    const char* type;
-    const char* name;
-};
-const Medium kMedia[] = {
-    {"tagged-v2.mp3", "tagged-v2.mp3", "MP3", "Test Tones - Sine 440.mp3"},
-    {"tagged-v1.mp3", "tagged-v1.mp3", "MP3", "Test Tones - Sine 660.mp3"},
-    {"low-rate.mp3", "low-rate.mp3", "MP3", "low-rate.mp3"},
-    {"tone.m4a", "tone.m4a", "M4A", "tone.m4a"},
-    {"clip.mp4", "clip.mp4", "MP4", "clip.mp4"},
-    {"videoplayback?id=3", "videoplayback.mp4", "MP4", "videoplayback.mp4"},
-    {"movie.webm", "movie.webm", "WEBM", "movie.webm"},
-    {"tone.ogg", "tone.ogg", "OGG", "tone.ogg"},
-    {"tone.flac", "tone.flac", "FLAC", "tone.flac"},
-    {"tone.wav", "tone.wav", "WAV", "tone.wav"},
-    {"tone.aac", "tone.aac", "AAC", "tone.aac"},
-    {"clip.flv", "clip.flv", "FLV", "clip.flv"},
-    // Cached too, and no media.
-    {"picture.png", "picture.png", "", ""},
-    {"style.css", "style.css", "", ""},
-};
-constexpr int kMediaCount = 12;
 
 // The entry file in a browser's folder whose web address ends with "/" + address.
 QString EntryFor(const QString& browser, const QString& address) {
@@ -76,18 +49,6 @@ QByteArray ContentOf(const QString& path) {
     QByteArray bytes(content.size(), Qt::Uninitialized);
     if (!content.readAt(0, bytes.size(), bytes.data())) return "(unreadable)";
     return bytes;
-}
-
-// Every file below a folder with its bytes and time, to see that nothing was changed.
-QMap<QString, QByteArray> Fingerprint(const QString& folder) {
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out[path] = QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha256) +
-                    QByteArray::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
-    }
-    return out;
 }
 
 QByteArray Patched32(QByteArray bytes, qint64 offset, quint32 value, bool bigEndian) {
@@ -110,14 +71,14 @@ private slots:
         QTest::addColumn<QString>("browser");
         QTest::addColumn<int>("medium");
         for (const char* browser : {"chromium", "firefox"}) {
-            for (int i = 0; i < int(std::size(kMedia)); ++i)
-                QTest::addRow("%s %s", browser, kMedia[i].address) << QString(browser) << i;
+            for (int i = 0; i < int(std::size(kCached)); ++i)
+                QTest::addRow("%s %s", browser, kCached[i].address) << QString(browser) << i;
         }
     }
     void bodiesOfRealEntries() {
         QFETCH(QString, browser);
         QFETCH(int, medium);
-        const Medium& m = kMedia[medium];
+        const Medium& m = kCached[medium];
         const QString path = EntryFor(browser, m.address);
         QVERIFY2(!path.isEmpty(), m.address);
         const ContentReader content(path);
@@ -155,10 +116,10 @@ private slots:
         for (int row = 0; row < h->lwFiles->topLevelItemCount(); ++row) {
             QTreeWidgetItem* item = h->lwFiles->topLevelItem(row);
             const QString address = item->toolTip(0);
-            const Medium* m = std::find_if(std::begin(kMedia), std::end(kMedia), [&](const Medium& x) {
+            const Medium* m = std::find_if(std::begin(kCached), std::end(kCached), [&](const Medium& x) {
                 return address.endsWith(u'/' + QString(x.address));
             });
-            QVERIFY2(m != std::end(kMedia), qPrintable(address));
+            QVERIFY2(m != std::end(kCached), qPrintable(address));
             QCOMPARE(item->text(kType), QString(m->type));
             QCOMPARE(item->text(kNewName), QString(m->name));
             item->setSelected(true);
@@ -174,7 +135,6 @@ private slots:
         expectedNames.sort();
         QCOMPARE(Entries(destination.root()), expectedNames);
         for (const Medium& m : kMedia) {
-            if (QString(m.type).isEmpty()) continue;
             QVERIFY2(ReadAll(destination.root() + m.name) == ReadAll(Data("originals/") + m.original),
                      m.name);
         }

@@ -1,5 +1,6 @@
 #include "FormHarness.h"
 #include "RecordingLauncher.h"
+#include "ShownBoxes.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
 #include "base/FileNameCodec.h"
@@ -34,13 +35,6 @@
 using MessageBox::Answer;
 
 namespace {
-
-QStringList ShownBoxes() {
-    QStringList out;
-    for (const MessageBox::Shown& s : MessageBox::shown())
-        out << s.text + u'|' + s.title;
-    return out;
-}
 
 QByteArray Bytes(const QString& path) {
     return FileNameCodec::encode(path);

@@ -1,3 +1,4 @@
+#include "CacheFixtures.h"
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
@@ -20,35 +21,12 @@
 // The built program's --extract, run as a script or a timer would run it: a fresh process with no window
 // system in its environment (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM).
 namespace {
+using namespace CacheFixtures;
 constexpr int kNewName = 1, kType = 5;
 
-QString Data(const QString& relative) {
-    return QStringLiteral(TROVEGLEANER_TEST_DATA "/cache/") + relative;
-}
 QString BrowserFolder(const QString& browser) {
     return Data(browser == "chromium" ? "chromium/Cache_Data" : "firefox/cache2");
 }
-
-// Each medium of the real caches: its original, type text, and the name the window proposes.
-struct Medium {
-    const char* original;
-    const char* type;
-    const char* name;
-};
-const Medium kMedia[] = {
-    {"tagged-v2.mp3", "MP3", "Test Tones - Sine 440.mp3"},
-    {"tagged-v1.mp3", "MP3", "Test Tones - Sine 660.mp3"},
-    {"low-rate.mp3", "MP3", "low-rate.mp3"},
-    {"tone.m4a", "M4A", "tone.m4a"},
-    {"clip.mp4", "MP4", "clip.mp4"},
-    {"videoplayback.mp4", "MP4", "videoplayback.mp4"},
-    {"movie.webm", "WEBM", "movie.webm"},
-    {"tone.ogg", "OGG", "tone.ogg"},
-    {"tone.flac", "FLAC", "tone.flac"},
-    {"tone.wav", "WAV", "tone.wav"},
-    {"tone.aac", "AAC", "tone.aac"},
-    {"clip.flv", "FLV", "clip.flv"},
-};
 
 struct Run {
     int status = -1;
@@ -92,21 +70,6 @@ Run Extract(const QStringList& arguments, const QString& asUser = {}) {
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
-}
-
-// Every file below a folder with its bytes and time, to see that nothing was changed.
-QMap<QString, QByteArray> Fingerprint(const QString& folder) {
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st {};
-        ::stat(QFile::encodeName(path).constData(), &st);
-        out[path] = QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha256) +
-                    QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
-                    QByteArray::number(qint64(st.st_mtim.tv_nsec));
-    }
-    return out;
 }
 
 int RegularFilesBelow(const QString& folder) {

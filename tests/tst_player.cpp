@@ -2,6 +2,7 @@
 #include "FakeMediaDevice.h"
 #include "FormHarness.h"
 #include "RecordingLauncher.h"
+#include "ShownBoxes.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
 #include "base/FileNameCodec.h"
@@ -27,12 +28,6 @@
 #include <QTreeWidget>
 
 namespace {
-QStringList ShownBoxes() {
-    QStringList out;
-    for (const MessageBox::Shown& s : MessageBox::shown())
-        out << s.text + u'|' + s.title;
-    return out;
-}
 
 // A pointer movement over a widget with these buttons held.
 void MoveOver(QWidget* widget, QPoint at, Qt::MouseButtons buttons) {

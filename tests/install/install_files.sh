@@ -4,16 +4,7 @@
 # data that point at the installed program and icon, and both validators passing.
 # Usage: install_files.sh <cmake> <build folder>
 set -euo pipefail
-cmake_command=$1
-build_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/common.sh"
 
 "$cmake_command" --install "$build_dir" --prefix "$prefix" >"$work/install.log"
 
@@ -89,8 +80,4 @@ appstream_options=(--no-net --pedantic --override cid-desktopapp-is-not-rdns=inf
 appstreamcli validate "${appstream_options[@]}" "$metainfo" || fail "appstreamcli validate failed"
 appstreamcli validate-tree "${appstream_options[@]}" "$prefix" || fail "appstreamcli validate-tree failed"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "install layout OK"
+finish "install layout OK"

@@ -5,16 +5,7 @@
 # stay as they were: settings and data go to the user's folders.
 # Usage: install_run.sh <cmake> <build folder>
 set -euo pipefail
-cmake_command=$1
-build_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/common.sh"
 
 "$cmake_command" --install "$build_dir" --prefix "$prefix" >/dev/null
 program=$prefix/bin/trovegleaner
@@ -105,8 +96,4 @@ grep -qx 'path box: .*' "$work/out" || fail "no folder: no path box line in '$(c
 (cd "$prefix" && find . -exec stat -c '%n %s %Y' {} + | LC_ALL=C sort) >"$work/after"
 diff -u "$work/before" "$work/after" || fail "running the program changed the installed files"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "installed program OK"
+finish "installed program OK"
