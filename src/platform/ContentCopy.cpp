@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <system_error>
@@ -57,47 +58,41 @@ bool Interrupted(ssize_t result) {
     return result < 0 && errno == EINTR;
 }
 
-// Copies everything from the current offset of in to out; 0 or errno. The kernel's copy is tried first;
-// when it cannot be used here, or reports the end, plain reads take over, which also catches files
-// whose size is not known beforehand (they report 0).
-int CopyContents(int in, int out) {
-    bool kernelCopy = true;
-    while (kernelCopy) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
-        if (n > 0 || Interrupted(n)) continue;
-        if (n == 0) break;
-        switch (errno) {
-        case EXDEV:
-        case EINVAL:
-        case ENOSYS:
-        case EOPNOTSUPP:
-        case EPERM:
-        case ETXTBSY: kernelCopy = false; break;
-        default: return errno;
-        }
-    }
-    // Left uninitialised: after a complete kernel copy the one read below touches none of it.
-    constexpr size_t kBufferSize = size_t(1) << 20;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.get(), kBufferSize);
-        if (Interrupted(got)) continue;
-        if (got < 0) return errno;
-        if (got == 0) return 0;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer.get() + done, size_t(got - done));
-            if (Interrupted(put)) continue;
-            if (put < 0) return errno;
-            done += put;
-        }
+// Whether the kernel's copy cannot be used between these two files (other file systems, special files).
+bool KernelCopyUnavailable(int error) {
+    switch (error) {
+    case EXDEV:
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case EPERM:
+    case ETXTBSY: return true;
+    default: return false;
     }
 }
 
-// Copies exactly count bytes from offset of in to out; 0 or errno. A source that ends early (a browser
-// shortened the entry meanwhile) is an input/output error: the copy would not be what was sent.
-int CopyRange(int in, int out, qint64 offset, qint64 count) {
+// Writes all of data; 0 or errno.
+int WriteAll(int out, const char* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t put = ::write(out, data + done, size - done);
+        if (Interrupted(put)) continue;
+        if (put < 0) return errno;
+        done += size_t(put);
+    }
+    return 0;
+}
+
+constexpr qint64 kToTheEnd = -1;
+
+// Copies count bytes from offset of in to out, or everything from offset on with kToTheEnd; 0 or errno.
+// The kernel's copy is tried first; when it cannot be used here, or reports the end, plain reads take
+// over, which also catches files whose size is not known beforehand (they report 0). A source that ends
+// before count bytes (a browser shortened the entry meanwhile) is an input/output error: the copy would
+// not be what was sent.
+int CopyBytes(int in, int out, qint64 offset, qint64 count) {
+    const bool toTheEnd = count == kToTheEnd;
     off_t from = off_t(offset);
-    qint64 left = count;
+    qint64 left = toTheEnd ? std::numeric_limits<qint64>::max() : count;
     while (left > 0) {
         const ssize_t n =
             ::copy_file_range(in, &from, out, nullptr, size_t(std::min<qint64>(left, 1 << 30)), 0);
@@ -106,25 +101,19 @@ int CopyRange(int in, int out, qint64 offset, qint64 count) {
             left -= n;
             continue;
         }
-        if (n == 0) return EIO;
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EPERM &&
-            errno != ETXTBSY)
-            return errno;
+        if (n < 0 && !KernelCopyUnavailable(errno)) return errno;
         break;
     }
+    if (left == 0) return 0;
+    // Left uninitialised: after a complete kernel copy the one read below touches none of it.
     constexpr qint64 kBufferSize = qint64(1) << 20;
     const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(kBufferSize));
     while (left > 0) {
         const ssize_t got = ::pread(in, buffer.get(), size_t(std::min(left, kBufferSize)), from);
         if (Interrupted(got)) continue;
         if (got < 0) return errno;
-        if (got == 0) return EIO;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer.get() + done, size_t(got - done));
-            if (Interrupted(put)) continue;
-            if (put < 0) return errno;
-            done += put;
-        }
+        if (got == 0) return toTheEnd ? 0 : EIO;
+        if (const int error = WriteAll(out, buffer.get(), size_t(got))) return error;
         from += got;
         left -= got;
     }
@@ -214,8 +203,8 @@ ContentCopyResult CopyContentFile(const QString& source, const QString& target, 
 
     // A browser's cache entry gives the body the server sent, without the browser's records.
     const CacheEntry entry = CacheEntryOf(in.get(), qint64(sourceStat.st_size));
-    error = entry.isEntry() ? CopyRange(in.get(), out.get(), entry.bodyOffset, entry.bodySize)
-                            : CopyContents(in.get(), out.get());
+    error = entry.isEntry() ? CopyBytes(in.get(), out.get(), entry.bodyOffset, entry.bodySize)
+                            : CopyBytes(in.get(), out.get(), 0, kToTheEnd);
     if (error == 0) {
         // The copy keeps the time the cached file was last written, like a copy in a file manager.
         const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
