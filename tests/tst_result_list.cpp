@@ -125,6 +125,10 @@ private slots:
         for (int column : clicks)
             ClickHeader(h.form(), column);
         QCOMPARE(h.captions(), expected);
+        QVERIFY(h->lwFiles->header()->isSortIndicatorShown());
+        // A new search lists the rows as found: the header no longer claims an order.
+        h.search();
+        QVERIFY(!h->lwFiles->header()->isSortIndicatorShown());
     }
 
     void rowsMovedUpLoseTheirSelection() {

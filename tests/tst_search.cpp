@@ -292,8 +292,17 @@ private slots:
         tree.file("open/b.mp3", "x");
         tree.file("locked/c.mp3", "x");
         tree.file("open/locked2/d.mp3", "x");
-        QVERIFY(QFile::setPermissions(tree.root() + "locked", QFileDevice::WriteOwner));
-        QVERIFY(QFile::setPermissions(tree.root() + "open/locked2", QFileDevice::WriteOwner));
+        // Readable again when the test ends, however it ends, so that the tree can be removed.
+        struct Unlock {
+            QStringList folders;
+            ~Unlock() {
+                for (const QString& folder : folders)
+                    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner);
+            }
+        } unlock{{tree.root() + "locked", tree.root() + "open/locked2"}};
+        for (const QString& folder : unlock.folders)
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner));
         FormHarness h;
         h->show();
         h->cbSubDirs->setChecked(true);
@@ -317,12 +326,6 @@ private slots:
             QVERIFY(h->sbPanel0->fontMetrics().horizontalAdvance(status) <=
                     h->sbPanel0->contentsRect().width());
         }
-        QVERIFY(QFile::setPermissions(tree.root() + "locked", QFileDevice::ReadOwner |
-                                                                  QFileDevice::WriteOwner |
-                                                                  QFileDevice::ExeOwner));
-        QVERIFY(QFile::setPermissions(tree.root() + "open/locked2", QFileDevice::ReadOwner |
-                                                                        QFileDevice::WriteOwner |
-                                                                        QFileDevice::ExeOwner));
     }
 
     void sizeThatIsNotANumberStopsBeforeSearching() {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 
@@ -13,8 +14,13 @@ void FitToScreen(QWidget* window) {
     const QRect area = screen->availableGeometry();
     if (area.isEmpty() || area.contains(frame)) return;
 
-    // The frame (title bar, borders) is known once the window manager framed the window; before, none.
-    const QSize decoration = frame.size() - window->size();
+    // The frame (title bar, borders) is known once the window manager framed the window; before that, room
+    // is left for a usual one, so that the bottom of the window is not pushed off the screen.
+    QSize decoration = frame.size() - window->size();
+    if (decoration.isEmpty()) {
+        const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        decoration = QSize(2 * border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
+    }
     const QSize room = area.size() - decoration;
     const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
     window->resize(size);

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,8 @@ void SearchPage::bSearchClick() {
 
     f_.RenameRow = -1;
     f_.lwFiles->clear();
+    // The new rows come in the order they are found: no column's order is shown any more.
+    f_.lwFiles->header()->setSortIndicatorShown(false);
     const QString sixthCaption = f_.cbAutoAnalyze->isChecked() ? kTypeCaption : kAttributesCaption;
     if (f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType)) != sixthCaption) {
         f_.lwFiles->headerItem()->setText(ResultRow::ColumnOf(ResultRow::AttributesOrType), sixthCaption);
