@@ -3,6 +3,7 @@
 #include "base/FileHead.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
+#include "search/ResultList.h"
 #include "search/TypeAnalysis.h"
 
 #include <QAction>
@@ -402,6 +403,30 @@ private slots:
         } else {
             QCOMPARE(h->lwFiles->topLevelItemCount(), 0);
         }
+    }
+
+    // Rows analysed before the list was sorted anew are still the ones removed at the end.
+    void removalFollowsRowsSortedDuringTheWalk() {
+        TestTree tree;
+        for (int i = 0; i < 6; ++i)
+            tree.file(QString("f%1").arg(i), i % 2 == 1 ? "FLV" : "data");
+        FormHarness h;
+        h->scanPump().setFrameMs(0);
+        h.setPath(tree.root());
+        h->cbExt->setEditText("*");
+        h.search();
+        h->resultList().lwFilesColumnClick(0);
+        QCOMPARE(h.captions(), (QStringList{"f0", "f1", "f2", "f3", "f4", "f5"}));
+        h->miSelectAll->trigger();
+        h->cbHideUnknown->setChecked(true);
+        bool sorted = false;
+        QTimer::singleShot(0, &h.form(), [&] {
+            h->resultList().lwFilesColumnClick(0); // now f5 first
+            sorted = true;
+        });
+        h->miTypeAnalyze->trigger();
+        QVERIFY(sorted);
+        QCOMPARE(h.captions(), (QStringList{"f5", "f3", "f1"}));
     }
 
     void analysingTheCurrentRowRefreshesTheRenamePage() {

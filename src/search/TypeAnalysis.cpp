@@ -93,9 +93,10 @@ void TypeAnalysis::miTypeAnalyzeClick() {
         targets.push_back(list->topLevelItem(i));
         rows.push_back(i);
     }
-    bool listChanged = false;
+    bool listChanged = false; // since the rows were last found
+    bool everChanged = false; // at all during the walk
     QAbstractItemModel* model = list->model();
-    const auto changed = [&listChanged] { listChanged = true; };
+    const auto changed = [&listChanged, &everChanged] { listChanged = everChanged = true; };
     const QMetaObject::Connection watches[] = {
         connect(model, &QAbstractItemModel::rowsRemoved, this, changed),
         connect(model, &QAbstractItemModel::rowsInserted, this, changed),
@@ -143,7 +144,8 @@ void TypeAnalysis::miTypeAnalyzeClick() {
     if (f_.Searching) f_.SetSearchRunning(false);
     f_.progressBar->setRange(0, designedMaximum);
     f_.progressBar->setValue(0);
-    if (listChanged) relocate(targets, rows, 0);
+    // The rows analysed before a change have moved too.
+    if (everChanged) relocate(targets, rows, 0);
     if (f_.cbHideUnknown->isChecked()) {
         std::vector<bool> remove(size_t(list->topLevelItemCount()), false);
         bool any = false;
