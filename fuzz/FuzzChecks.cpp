@@ -1,4 +1,5 @@
 #include "FuzzChecks.h"
+#include "MemoryFile.h"
 
 #include "base/ExtensionMask.h"
 #include "base/FileNameCodec.h"
@@ -209,25 +210,6 @@ QString CheckIniFileInput(QByteArrayView data) {
 // ID3v1 tag
 
 namespace {
-
-// An anonymous file in memory, reached through its /proc path like any other file.
-class MemoryFile final {
-public:
-    MemoryFile() : fd_(::memfd_create("fuzz", 0)) {}
-    ~MemoryFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    bool fill(QByteArrayView bytes) {
-        return fd_ >= 0 && ::ftruncate(fd_, 0) == 0 &&
-               (bytes.isEmpty() || ::pwrite(fd_, bytes.data(), size_t(bytes.size()), 0) == bytes.size());
-    }
-    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(fd_); }
-
-private:
-    int fd_;
-};
 
 QString Fields(const Id3v1Tag& t) {
     return QStringLiteral("title %1, artist %2, album %3, year %4, comment %5, track %6, genre %7")

@@ -1,20 +1,7 @@
 #include "base/FileNames.h"
 
-void SanitizeFileName(QString& text) {
-    for (QChar& c : text) {
-        switch (c.unicode()) {
-        case u'\t':
-        case u'\\':
-        case u'/':
-        case u'?': c = u'_'; break;
-        case u':': c = u';'; break;
-        case u'"': c = u'\''; break;
-        case u'<': c = u'['; break;
-        case u'>': c = u']'; break;
-        case u'|': c = u'#'; break;
-        default: break;
-        }
-    }
+void SanitizeFileName(QString& text, NameOrigin origin) {
+    text = SanitizedName(text, origin);
 }
 
 SplitName SplitFileName(const QString& name) {
@@ -43,7 +30,7 @@ ArtistTitle SplitArtistTitle(const QString& text) {
 }
 
 bool IsPlainFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(u'/') && name != QStringLiteral(".") &&
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != QStringLiteral(".") &&
            name != QStringLiteral("..");
 }
 

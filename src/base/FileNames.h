@@ -1,11 +1,13 @@
 #pragma once
 
+#include "base/NameSanitizer.h"
+
 #include <QString>
 
 // Helpers that every renaming, copying and playing path goes through.
 
-// Replaces the characters a file name cannot hold by look-alike partners; the length stays the same.
-void SanitizeFileName(QString& text);
+// The text as SanitizedName (base/NameSanitizer.h) leaves it.
+void SanitizeFileName(QString& text, NameOrigin origin = NameOrigin::OnDisk);
 
 struct SplitName {
     QString baseName;
@@ -21,7 +23,7 @@ struct ArtistTitle {
 // Cuts "Artist - Title" at the first "-"; both halves trimmed of blanks and control characters.
 ArtistTitle SplitArtistTitle(const QString& text);
 
-// A name for a file inside a destination folder, never a way out of it.
+// A name for a file inside a destination folder, never a way out of it, and the same name on disk (no NUL).
 bool IsPlainFileName(const QString& name);
 
 // A folder path ending in "/"; an empty path gives "/tmp/".

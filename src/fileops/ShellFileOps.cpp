@@ -37,6 +37,7 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
         reason = QStringLiteral("файл не может быть скопирован сам в себя");
         break;
     case ContentCopyResult::Problem::System:
+    case ContentCopyResult::Problem::Unfinished:
     case ContentCopyResult::Problem::None: reason = SystemReason(result.errorNumber); break;
     }
     CopyFailed(parent, source, target, reason);
