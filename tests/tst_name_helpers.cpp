@@ -93,6 +93,8 @@ private slots:
         QTest::newRow("second") << "a.mp3" << 2 << "a (2).mp3";
         QTest::newRow("no extension") << "clip" << 3 << "clip (3)";
         QTest::newRow("hidden without another dot") << ".cfg" << 2 << ".cfg (2)";
+        QTest::newRow("base ending in a blank") << "Title .mp3" << 2 << "Title (2).mp3";
+        QTest::newRow("cut at a blank") << QString(246, u'a') + " b.mp3" << 2 << QString(246, u'a') + " (2).mp3";
         QTest::newRow("255 bytes") << a251 + ".mp3" << 2 << QString(247, u'a') + " (2).mp3";
         QTest::newRow("255 bytes, long number") << a251 + ".mp3" << 100000 << QString(242, u'a') + " (100000).mp3";
         QTest::newRow("cut at a character") << ya + ".ogg" << 2 << QString(123, QChar(0x044F)) + " (2).ogg";

@@ -109,7 +109,15 @@ QString NumberedName(const QString& name, int n) {
     if (n <= 1) return name;
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString suffix = QStringLiteral(" (%1)").arg(n);
-    if (dot <= 0) return FittingFileName(name, suffix);
-    const QString tail = suffix + QStringView(name).mid(dot);
-    return FittingFileName(QStringView(name).left(dot), tail);
+    QStringView base = QStringView(name).left(dot <= 0 ? name.size() : dot);
+    // A base that ends in a blank ("Title .mp3") does not make two with the number's.
+    while (base.size() > 1 && base.back() == u' ')
+        base.chop(1);
+    const QString tail = dot <= 0 ? suffix : suffix + QStringView(name).mid(dot);
+    // Cut so that the number fits; a cut that ends in a blank is cut back to the character before it.
+    QString numbered = FittingFileName(base, tail);
+    qsizetype end = numbered.size() - tail.size();
+    while (end > 1 && numbered[end - 1] == u' ')
+        --end;
+    return numbered.left(end) + tail;
 }
