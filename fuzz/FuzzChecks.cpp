@@ -10,9 +10,9 @@
 #include "base/RowText.h"
 
 #include <QList>
-#include <taglib/id3v1genres.h>
 #include <QLocale>
 #include <sys/mman.h>
+#include <taglib/id3v1genres.h>
 #include <unistd.h>
 #include <vector>
 
@@ -247,8 +247,9 @@ QString CheckId3v1Input(QByteArrayView data) {
         // The code page's one unassigned byte (0x98) reads as U+FFFD and is written back as "?".
         // Nor where only a genre number without a name is set: that tag counts as empty to TagLib too.
         const QString expected = Fields(tag).replace(QChar(0xFFFD), u'?');
-        const bool onlyUnnamedGenre = tag.title().isEmpty() && tag.artist().isEmpty() && tag.album().isEmpty() &&
-                                      tag.year().isEmpty() && tag.comment().isEmpty() && tag.track() == 0 &&
+        const bool onlyUnnamedGenre = tag.title().isEmpty() && tag.artist().isEmpty() &&
+                                      tag.album().isEmpty() && tag.year().isEmpty() &&
+                                      tag.comment().isEmpty() && tag.track() == 0 &&
                                       TagLib::ID3v1::genre(tag.genre()).isEmpty();
         const bool loaded = back.load(copy.path());
         if (!(!loaded && onlyUnnamedGenre) && ((!loaded && Fields(tag) != empty) || Fields(back) != expected))

@@ -32,7 +32,8 @@ QString SavedNameProblem(const QString& name, const QString& dotExtension) {
     if (bytes.size() > kMaxNameBytes) return QStringLiteral("longer than 255 bytes: ") + Shown(name);
     if (bytes != name.toUtf8() || QString::fromUtf8(bytes) != name)
         return QStringLiteral("not valid UTF-8 on disk: ") + Shown(name);
-    if (name != name.normalized(QString::NormalizationForm_C)) return QStringLiteral("not in NFC: ") + Shown(name);
+    if (name != name.normalized(QString::NormalizationForm_C))
+        return QStringLiteral("not in NFC: ") + Shown(name);
     if (name.front() == u'.' || name.front() == u'-' || name.front() == u' ')
         return QStringLiteral("hidden or like an option: ") + Shown(name);
     if (name.contains(QStringLiteral("  "))) return QStringLiteral("a run of blanks: ") + Shown(name);
@@ -55,7 +56,8 @@ QString SavedNameProblem(const QString& name, const QString& dotExtension) {
 QString ProposedAndNumberedProblem(const QString& name, const QString& dotExtension) {
     QString problem = SavedNameProblem(name, dotExtension);
     for (const int n : {2, 99999}) {
-        if (problem.isEmpty() && !name.isEmpty()) problem = SavedNameProblem(NumberedName(name, n), dotExtension);
+        if (problem.isEmpty() && !name.isEmpty())
+            problem = SavedNameProblem(NumberedName(name, n), dotExtension);
     }
     return problem;
 }
@@ -77,9 +79,10 @@ QByteArray TextTag(int version, QByteArrayView text) {
     if (version == 2) {
         frame = "TT2" + QByteArray(1, char(text.size() >> 16)) + char(text.size() >> 8) + char(text.size());
     } else {
-        frame = "TIT2" + (version == 3 ? QByteArray(1, char(text.size() >> 24)) + char(text.size() >> 16) +
-                                             char(text.size() >> 8) + char(text.size())
-                                       : SyncSafe(quint32(text.size()))) +
+        frame = "TIT2" +
+                (version == 3 ? QByteArray(1, char(text.size() >> 24)) + char(text.size() >> 16) +
+                                    char(text.size() >> 8) + char(text.size())
+                              : SyncSafe(quint32(text.size()))) +
                 QByteArray(2, '\0');
     }
     frame += text.toByteArray();
@@ -95,15 +98,16 @@ QString CheckProposedNameInput(QByteArrayView data) {
     if (mode == 0) {
         // The last segment of an address, every byte percent-encoded as a website may send it.
         const QByteArray address = "https://a.test/dir/" + rest.toByteArray().toPercentEncoding() + ".webm";
-        return ProposedAndNumberedProblem(
-            TypedFileName(QStringLiteral("0123456789abcdef_0"), QString::fromUtf8(address), QStringLiteral("WEBM")),
-            QStringLiteral(".webm"));
+        return ProposedAndNumberedProblem(TypedFileName(QStringLiteral("0123456789abcdef_0"),
+                                                        QString::fromUtf8(address), QStringLiteral("WEBM")),
+                                          QStringLiteral(".webm"));
     }
     QByteArray content;
     if (mode == 1) {
         // An ID3v1 tag: title and artist from the input.
         content = QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(200, '\0') + "TAG" + Field(rest, 30) +
-                  Field(rest.size() > 30 ? rest.sliced(30) : QByteArrayView(), 30) + QByteArray(64, '\0') + '\xFF';
+                  Field(rest.size() > 30 ? rest.sliced(30) : QByteArrayView(), 30) + QByteArray(64, '\0') +
+                  '\xFF';
     } else {
         // A text frame of ID3v2.2, 2.3 or 2.4 with the input as its encoding byte and text.
         content = TextTag(mode, rest) + QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(200, '\0');
@@ -119,7 +123,8 @@ QString CheckId3v2Input(QByteArrayView data) {
     QString outside;
     const Id3v2Names names = ReadId3v2Names(content.size(), [&](qint64 offset, qint64 count, char* out) {
         if (offset < 0 || count < 0 || offset + count > content.size()) {
-            outside = QStringLiteral("asked for %1 bytes at %2 of %3").arg(count).arg(offset).arg(content.size());
+            outside =
+                QStringLiteral("asked for %1 bytes at %2 of %3").arg(count).arg(offset).arg(content.size());
             return false;
         }
         std::memcpy(out, content.constData() + offset, size_t(count));
@@ -128,9 +133,11 @@ QString CheckId3v2Input(QByteArrayView data) {
     if (!outside.isEmpty()) return outside;
     for (const QString* text : {&names.artist, &names.title}) {
         // Several values joined by " / " can be a little longer than the bytes they came from.
-        if (text->size() > 2 * kId3v2TextLimit) return QStringLiteral("a text of %1 characters").arg(text->size());
+        if (text->size() > 2 * kId3v2TextLimit)
+            return QStringLiteral("a text of %1 characters").arg(text->size());
     }
     const Id3v2Names again = ReadId3v2Names(content);
-    if (again.artist != names.artist || again.title != names.title) return QStringLiteral("two readings differ");
+    if (again.artist != names.artist || again.title != names.title)
+        return QStringLiteral("two readings differ");
     return {};
 }

@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 // Every byte of a cache was chosen by a website: the address, the tags, the body. --extract run on caches
@@ -77,7 +78,8 @@ const char* KindName(int kind) {
 // The temporaries of copies: hidden named ones, or unnamed ones held open by the process.
 bool CopyInProgress(pid_t pid, const QString& destination) {
     QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    for (const QString& fd :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString target = QFile::symLinkTarget(fds.filePath(fd));
         if (target.startsWith(destination)) return true;
     }
@@ -117,15 +119,20 @@ private slots:
             {"line feed", "a\nb", "a_b", kAllKinds},
             {"terminal escape", "a\x1b[31mb", "a_[31mb", kAllKinds},
             {"BEL VT FF CR", "a\a\v\f\rb", "a____b", kAllKinds},
-            {"DEL", "a\x7f" "b", "a_b", kAllKinds},
+            {"DEL",
+             "a\x7f"
+             "b",
+             "a_b", kAllKinds},
             {"C1 controls", QString("a") + QChar(0x85) + QChar(0x9B) + "b", "a__b", kUnicodeKinds | Id3v22},
             {"NUL", QString("abc") + QChar(0) + "def", "abc_def", Address},
-            {"line and paragraph separators", QString("a") + QChar(0x2028) + "b" + QChar(0x2029) + "c", "a_b_c",
+            {"line and paragraph separators", QString("a") + QChar(0x2028) + "b" + QChar(0x2029) + "c",
+             "a_b_c", kUnicodeKinds},
+            {"right-to-left override", QString("invoice_") + QChar(0x202E) + "fdp", "invoice_fdp",
              kUnicodeKinds},
-            {"right-to-left override", QString("invoice_") + QChar(0x202E) + "fdp", "invoice_fdp", kUnicodeKinds},
             {"isolates and marks",
-             QString(QChar(0x2066)) + "a" + QChar(0x2069) + QChar(0x200E) + "b" + QChar(0x200F) + QChar(0x061C), "ab",
-             kUnicodeKinds},
+             QString(QChar(0x2066)) + "a" + QChar(0x2069) + QChar(0x200E) + "b" + QChar(0x200F) +
+                 QChar(0x061C),
+             "ab", kUnicodeKinds},
             {"zero width", QString("a") + QChar(0x200B) + "b" + QChar(0xFEFF) + "c" + QChar(0x200D), "abc",
              kUnicodeKinds},
             {"private-use escape", QString("a") + QChar(0xF780) + QChar(0xF7FF) + "b", "a__b", kUnicodeKinds},
@@ -139,7 +146,8 @@ private slots:
         };
         for (const Case& c : cases) {
             for (int kind = Address; kind <= Id3v24; kind <<= 1) {
-                if (c.kinds & kind) QTest::addRow("%s from %s", c.name, KindName(kind)) << kind << c.text << c.base;
+                if (c.kinds & kind)
+                    QTest::addRow("%s from %s", c.name, KindName(kind)) << kind << c.text << c.base;
             }
         }
     }
@@ -244,9 +252,13 @@ private slots:
     void interrupts() {
         QFETCH(int, signalNumber);
         QFETCH(bool, named);
-        // In memory, so that the big copy costs no disk.
-        QTemporaryDir source(QStringLiteral("/dev/shm/tg-source-XXXXXX"));
-        QTemporaryDir destination(QStringLiteral("/dev/shm/tg-dest-XXXXXX"));
+        // In memory where there is room, so that the big copy costs no disk.
+        struct statvfs shm {};
+        const bool inMemory = ::statvfs("/dev/shm", &shm) == 0 &&
+                              qint64(shm.f_bavail) * qint64(shm.f_frsize) > (qint64(3) << 30);
+        const QString base = inMemory ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        QTemporaryDir source(base + QStringLiteral("/tg-source-XXXXXX"));
+        QTemporaryDir destination(base + QStringLiteral("/tg-dest-XXXXXX"));
         QVERIFY(source.isValid() && destination.isValid());
         const QString big = source.path() + "/big.bin";
         {
@@ -278,7 +290,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         for (const bool named : {false, true}) {
             const char* temporary = named ? "named temporary" : "unnamed temporary";
-            QTest::addRow("copy, %s", temporary) << named << false << "cannot save as \"a.flv\": File too large";
+            QTest::addRow("copy, %s", temporary)
+                << named << false << "cannot save as \"a.flv\": File too large";
             QTest::addRow("tag, %s", temporary)
                 << named << true << "cannot save as \"a.mp3\": cannot write the tag: File too large";
         }
@@ -415,10 +428,11 @@ private slots:
         const QByteArray unknownVersion = FirefoxEntry("https://a.test/v.flv", body, 9);
         QTest::newRow("unknown version") << unknownVersion << "cache2/entries/" << true;
         QTest::newRow("body size past the end")
-            << FirefoxEntry("https://a.test/v.flv", body, 3, body.size() + 100000) << "cache2/entries/" << true;
+            << FirefoxEntry("https://a.test/v.flv", body, 3, body.size() + 100000) << "cache2/entries/"
+            << true;
         QTest::newRow("outside a cache2 folder") << unknownVersion << "other/" << false;
-        QTest::newRow("an intact entry") << FirefoxEntry("https://a.test/v.flv", body, 3) << "cache2/entries/"
-                                       << false;
+        QTest::newRow("an intact entry")
+            << FirefoxEntry("https://a.test/v.flv", body, 3) << "cache2/entries/" << false;
     }
     void damagedFirefoxEntries() {
         QFETCH(QByteArray, bytes);
@@ -431,7 +445,8 @@ private slots:
         if (rejected) {
             QVERIFY(run.exited(1));
             QCOMPARE(QString::fromUtf8(run.err),
-                     "trovegleaner: " + path + ": a damaged cache entry (its records cannot be read); not saved\n");
+                     "trovegleaner: " + path +
+                         ": a damaged cache entry (its records cannot be read); not saved\n");
             QCOMPARE(Entries(destination.root()), QStringList{});
             return;
         }
@@ -499,9 +514,10 @@ private slots:
         std::free(errText);
         QCOMPARE(errors, QByteArray());
         QCOMPARE(status, 0);
-        QVERIFY2(printed.endsWith("1 saved, 0 failed, 0 skipped (not recognised or left out by the options), 2 "
-                                  "changed during the run (gone or no longer files)\n"),
-                 printed.constData());
+        QVERIFY2(
+            printed.endsWith("1 saved, 0 failed, 0 skipped (not recognised or left out by the options), 2 "
+                             "changed during the run (gone or no longer files)\n"),
+            printed.constData());
         QCOMPARE(Entries(destination.root()), QStringList{"a.flv"});
     }
 

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray Cp1251(const QString& text) {

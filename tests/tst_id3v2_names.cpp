@@ -23,16 +23,18 @@ private slots:
         QTest::addColumn<QByteArray>("tag");
         QTest::addColumn<QString>("artist");
         QTest::addColumn<QString>("title");
-        QTest::newRow("2.2, Latin-1") << Id3v2(2, Frame(2, "TP1", Text(2, "Art")) + Frame(2, "TT2", Text(2, "Tïtle")))
-                                      << "Art"
-                                      << "Tïtle";
+        QTest::newRow("2.2, Latin-1")
+            << Id3v2(2, Frame(2, "TP1", Text(2, "Art")) + Frame(2, "TT2", Text(2, "Tïtle"))) << "Art"
+            << "Tïtle";
         QTest::newRow("2.3, UTF-16 little-endian")
             << Id3v2(3, Frame(3, "TPE1", Text(3, "Ария")) + Frame(3, "TIT2", Text(3, "Штиль"))) << "Ария"
             << "Штиль";
         QTest::newRow("2.3, UTF-16 big-endian")
-            << Id3v2(3, Frame(3, "TIT2", QByteArray("\1\xFE\xFF\0S\0i", 7))) << "" << "Si";
+            << Id3v2(3, Frame(3, "TIT2", QByteArray("\1\xFE\xFF\0S\0i", 7))) << ""
+            << "Si";
         QTest::newRow("2.4, UTF-16BE without a mark")
-            << Id3v2(4, Frame(4, "TIT2", QByteArray("\2\0O\0k", 5))) << "" << "Ok";
+            << Id3v2(4, Frame(4, "TIT2", QByteArray("\2\0O\0k", 5))) << ""
+            << "Ok";
         QTest::newRow("2.4, UTF-8, two values and blanks")
             << Id3v2(4, Frame(4, "TPE1", QByteArray("\3 A \0B\0", 7)) + Frame(4, "TIT2", Text(4, "T")))
             << "A / B"
@@ -52,25 +54,33 @@ private slots:
             << Id3v2(4, SyncSafe(6) + QByteArray("\1\0", 2) + Frame(4, "TIT2", Text(4, "Ext4")), 0x40) << ""
             << "Ext4";
         QTest::newRow("2.3, unsynchronised as a whole")
-            << Id3v2(3, QByteArray("TIT2") + Be(4, 4) + QByteArray(2, '\0') + QByteArray("\0a\xFF\0b", 5), 0x80)
+            << Id3v2(3, QByteArray("TIT2") + Be(4, 4) + QByteArray(2, '\0') + QByteArray("\0a\xFF\0b", 5),
+                     0x80)
             << ""
             << "a\u00ffb";
         QTest::newRow("2.4, unsynchronised frame")
-            << Id3v2(4, Frame(4, "TIT2", QByteArray("\0a\xFF\0b", 5), 0x02)) << "" << "a\u00ffb";
+            << Id3v2(4, Frame(4, "TIT2", QByteArray("\0a\xFF\0b", 5), 0x02)) << ""
+            << "a\u00ffb";
         QTest::newRow("2.3, compressed")
-            << Id3v2(3, Frame(3, "TIT2", Be(5, 4) + Deflated(Text(3, "Zip")), 0x80)) << "" << "Zip";
+            << Id3v2(3, Frame(3, "TIT2", Be(5, 4) + Deflated(Text(3, "Zip")), 0x80)) << ""
+            << "Zip";
         QTest::newRow("2.4, compressed with its length")
-            << Id3v2(4, Frame(4, "TIT2", SyncSafe(4) + Deflated(Text(4, "Zip")), 0x09)) << "" << "Zip";
+            << Id3v2(4, Frame(4, "TIT2", SyncSafe(4) + Deflated(Text(4, "Zip")), 0x09)) << ""
+            << "Zip";
         QTest::newRow("2.4, grouped")
-            << Id3v2(4, Frame(4, "TIT2", QByteArray(1, '\x11') + Text(4, "Group"), 0x40)) << "" << "Group";
+            << Id3v2(4, Frame(4, "TIT2", QByteArray(1, '\x11') + Text(4, "Group"), 0x40)) << ""
+            << "Group";
         QTest::newRow("2.3, encrypted frames are not read")
-            << Id3v2(3, Frame(3, "TIT2", QByteArray(1, '\x80') + Text(3, "Secret"), 0x40)) << "" << "";
+            << Id3v2(3, Frame(3, "TIT2", QByteArray(1, '\x80') + Text(3, "Secret"), 0x40)) << ""
+            << "";
         QTest::newRow("padding ends the frames")
-            << Id3v2(4, Frame(4, "TIT2", Text(4, "A")) + QByteArray(50, '\0') + Frame(4, "TPE1", Text(4, "B")))
+            << Id3v2(4,
+                     Frame(4, "TIT2", Text(4, "A")) + QByteArray(50, '\0') + Frame(4, "TPE1", Text(4, "B")))
             << ""
             << "A";
         QTest::newRow("a frame past the tag's end")
-            << Id3v2(4, Frame(4, "TPE1", Text(4, "Art")) + QByteArray("TIT2") + SyncSafe(1000) + QByteArray(2, '\0') + "x")
+            << Id3v2(4, Frame(4, "TPE1", Text(4, "Art")) + QByteArray("TIT2") + SyncSafe(1000) +
+                            QByteArray(2, '\0') + "x")
             << "Art"
             << "";
         QTest::newRow("text cut at 64 KiB")
@@ -79,16 +89,20 @@ private slots:
             << Id3v2(3, Frame(3, "TIT2", Be(10u << 20, 4) + DeflatedRun("\3", 10 << 20), 0x80)) << ""
             << QString(65536, u'A');
         QTest::newRow("frames past the limit are not looked at")
-            << Id3v2(4, Frame(4, "TXXX", QByteArray(1, '\0')).repeated(kId3v2FrameLimit) + Frame(4, "TIT2", Text(4, "Late")))
+            << Id3v2(4, Frame(4, "TXXX", QByteArray(1, '\0')).repeated(kId3v2FrameLimit) +
+                            Frame(4, "TIT2", Text(4, "Late")))
             << ""
             << "";
-        QTest::newRow("unknown version") << QByteArray("ID3\5\0\0\0\0\0\x10", 10) + Frame(4, "TIT2", Text(4, "V5")) << ""
-                                         << "";
+        QTest::newRow("unknown version")
+            << QByteArray("ID3\5\0\0\0\0\0\x10", 10) + Frame(4, "TIT2", Text(4, "V5")) << ""
+            << "";
         QTest::newRow("size that is not sync-safe")
-            << QByteArray("ID3\4\0\0\0\0\0\x80", 10) + Frame(4, "TIT2", Text(4, "Bad")) << "" << "";
+            << QByteArray("ID3\4\0\0\0\0\0\x80", 10) + Frame(4, "TIT2", Text(4, "Bad")) << ""
+            << "";
         QTest::newRow("2.2 with its compression flag") << Id3v2(2, Frame(2, "TT2", Text(2, "C")), 0x40) << ""
                                                        << "";
-        QTest::newRow("no tag") << QByteArray("TAG") << "" << "";
+        QTest::newRow("no tag") << QByteArray("TAG") << ""
+                                << "";
     }
     void names() {
         QFETCH(QByteArray, tag);

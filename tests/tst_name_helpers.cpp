@@ -45,16 +45,17 @@ private slots:
         QTest::newRow("DEL and C1") << QString("a\x7f") + QChar(0x9B) + "b" + QChar(0x85) << true << "a__b_";
         QTest::newRow("line and paragraph separators")
             << QString("a") + QChar(0x2028) + "b" + QChar(0x2029) << true << "a_b_";
-        QTest::newRow("right-to-left override") << QString("invoice_") + QChar(0x202E) + "fdp.exe" << true
-                                                << "invoice_fdp.exe";
+        QTest::newRow("right-to-left override")
+            << QString("invoice_") + QChar(0x202E) + "fdp.exe" << true << "invoice_fdp.exe";
         QTest::newRow("isolates, marks, arabic mark")
-            << QString(QChar(0x2066)) + "a" + QChar(0x2069) + QChar(0x200E) + "b" + QChar(0x200F) + QChar(0x061C)
+            << QString(QChar(0x2066)) + "a" + QChar(0x2069) + QChar(0x200E) + "b" + QChar(0x200F) +
+                   QChar(0x061C)
             << true << "ab";
         QTest::newRow("zero width and byte order mark")
-            << QString("a") + QChar(0x200B) + "b" + QChar(0x200C) + QChar(0x200D) + "c" + QChar(0xFEFF) << true
-            << "abc";
-        QTest::newRow("decomposed becomes composed") << QString("e") + QChar(0x0301) + ".mp3" << true
-                                                     << QString(QChar(0xE9)) + ".mp3";
+            << QString("a") + QChar(0x200B) + "b" + QChar(0x200C) + QChar(0x200D) + "c" + QChar(0xFEFF)
+            << true << "abc";
+        QTest::newRow("decomposed becomes composed")
+            << QString("e") + QChar(0x0301) + ".mp3" << true << QString(QChar(0xE9)) + ".mp3";
         QTest::newRow("zero width between letter and accent")
             << QString("e") + QChar(0x200B) + QChar(0x0301) << true << QString(QChar(0xE9));
         QTest::newRow("blank runs") << "a  \u00a0 b   c" << true << "a b c";
@@ -69,7 +70,8 @@ private slots:
         QTest::newRow("escape from disk stays") << "a" + escape80 + "b" << false << "a" + escape80 + "b";
         QTest::newRow("controls from disk too") << "a\nb" << false << "a_b";
         QTest::newRow("lone surrogate") << QString("a") + QChar(0xD800) + "b" << true << "a_b";
-        QTest::newRow("pair stays") << QString::fromUcs4(U"a\U0001F600b") << true << QString::fromUcs4(U"a\U0001F600b");
+        QTest::newRow("pair stays") << QString::fromUcs4(U"a\U0001F600b") << true
+                                    << QString::fromUcs4(U"a\U0001F600b");
         QTest::newRow("look-alikes still") << "a:b?c/d" << true << "a;b_c_d";
     }
     void sanitizeHostile() {
@@ -94,12 +96,15 @@ private slots:
         QTest::newRow("no extension") << "clip" << 3 << "clip (3)";
         QTest::newRow("hidden without another dot") << ".cfg" << 2 << ".cfg (2)";
         QTest::newRow("base ending in a blank") << "Title .mp3" << 2 << "Title (2).mp3";
-        QTest::newRow("cut at a blank") << QString(246, u'a') + " b.mp3" << 2 << QString(246, u'a') + " (2).mp3";
+        QTest::newRow("cut at a blank")
+            << QString(246, u'a') + " b.mp3" << 2 << QString(246, u'a') + " (2).mp3";
         QTest::newRow("255 bytes") << a251 + ".mp3" << 2 << QString(247, u'a') + " (2).mp3";
-        QTest::newRow("255 bytes, long number") << a251 + ".mp3" << 100000 << QString(242, u'a') + " (100000).mp3";
+        QTest::newRow("255 bytes, long number")
+            << a251 + ".mp3" << 100000 << QString(242, u'a') + " (100000).mp3";
         QTest::newRow("cut at a character") << ya + ".ogg" << 2 << QString(123, QChar(0x044F)) + " (2).ogg";
-        QTest::newRow("cut before a pair") << QString(62, u'a') + QString::fromUcs4(U"\U0001F600").repeated(47) + ".ogg" << 2
-                                           << QString(62, u'a') + QString::fromUcs4(U"\U0001F600").repeated(46) + " (2).ogg";
+        QTest::newRow("cut before a pair")
+            << QString(62, u'a') + QString::fromUcs4(U"\U0001F600").repeated(47) + ".ogg" << 2
+            << QString(62, u'a') + QString::fromUcs4(U"\U0001F600").repeated(46) + " (2).ogg";
     }
     void numberedName() {
         QFETCH(QString, name);

@@ -59,8 +59,9 @@ struct Options {
 
     QCommandLineOption json{
         QStringLiteral("json"),
-        QStringLiteral("With --extract: print one JSON object per medium and line (type, size, name, source, "
-                       "address, extent) instead of the tab-separated line; the count goes to standard error.")};
+        QStringLiteral(
+            "With --extract: print one JSON object per medium and line (type, size, name, source, "
+            "address, extent) instead of the tab-separated line; the count goes to standard error.")};
 
     explicit Options(QCommandLineParser& parser) {
         printPathBox.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -71,7 +72,8 @@ struct Options {
             "With --extract <source> <destination>, the media of <source> are saved into\n"
             "<destination> from the command line, e.g.\n"
             "  trovegleaner --extract ~/.cache/chromium/Default/Cache/Cache_Data ~/Music/saved"));
-        parser.addOptions({help, version, printPathBox, extract, types, minSize, newerThan, dryRun, tag, json});
+        parser.addOptions(
+            {help, version, printPathBox, extract, types, minSize, newerThan, dryRun, tag, json});
         parser.addPositionalArgument(
             QStringLiteral("folder"),
             QStringLiteral("The folder to search, e.g. a browser's cache folder; with "
@@ -166,8 +168,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (!parsed) return UsageError(program, parser.errorText());
 
     if (parser.isSet(options.extract)) return ExtractCommand(parser, options, program);
-    for (const QCommandLineOption* only :
-         {&options.types, &options.minSize, &options.newerThan, &options.dryRun, &options.tag, &options.json}) {
+    for (const QCommandLineOption* only : {&options.types, &options.minSize, &options.newerThan,
+                                           &options.dryRun, &options.tag, &options.json}) {
         if (parser.isSet(*only)) {
             return UsageError(program, QStringLiteral("--") + only->names().constFirst() +
                                            QStringLiteral(" is only for --extract."));

@@ -24,7 +24,8 @@ QByteArray Tail(const QString& openPath) {
         tail.resize(length);
         qint64 got = 0;
         while (got < length) {
-            const ssize_t n = ::pread(fd, tail.data() + got, size_t(length - got), off_t(st.st_size - length + got));
+            const ssize_t n =
+                ::pread(fd, tail.data() + got, size_t(length - got), off_t(st.st_size - length + got));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             got += n;
@@ -40,6 +41,6 @@ QByteArray Tail(const QString& openPath) {
 bool LooksLikeDamagedFirefoxEntry(const QString& path, const QString& openPath) {
     if (!path.contains(QStringLiteral("/cache2/"))) return false;
     const QByteArray tail = Tail(openPath);
-    return tail.contains(":http") &&
-           (tail.contains(QByteArray("request-method\0", 15)) || tail.contains(QByteArray("response-head\0", 14)));
+    return tail.contains(":http") && (tail.contains(QByteArray("request-method\0", 15)) ||
+                                      tail.contains(QByteArray("response-head\0", 14)));
 }

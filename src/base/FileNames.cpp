@@ -30,8 +30,8 @@ ArtistTitle SplitArtistTitle(const QString& text) {
 }
 
 bool IsPlainFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != QStringLiteral(".") &&
-           name != QStringLiteral("..");
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) &&
+           name != QStringLiteral(".") && name != QStringLiteral("..");
 }
 
 QString WithTrailingBackslash(const QString& path) {

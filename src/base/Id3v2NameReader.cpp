@@ -123,14 +123,15 @@ private:
 
 ContentBytes MemoryBytes(const QByteArray& content) {
     return [&content](qint64 offset, qint64 count, char* out) {
-        if (offset < 0 || count < 0 || offset > content.size() || count > content.size() - offset) return false;
+        if (offset < 0 || count < 0 || offset > content.size() || count > content.size() - offset)
+            return false;
         std::memcpy(out, content.constData() + offset, size_t(count));
         return true;
     };
 }
 
 struct TagLayout {
-    int version = 0;              // 2, 3 or 4
+    int version = 0;                   // 2, 3 or 4
     bool framesUnsynchronised = false; // version 2.4: every frame, whatever its own flags say
 };
 
@@ -181,7 +182,8 @@ Id3v2Names ReadFrames(TagBytes& bytes, qint64 position, const TagLayout& tag) {
         if (!bytes.get(position, headerSize, header)) break;
         const QByteArray id(header, idSize);
         // Padding, or bytes that are no frame: the frames end here.
-        if (!std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
+        if (!std::all_of(id.begin(), id.end(),
+                         [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
             break;
         qint64 size = 0;
         if (v22) {

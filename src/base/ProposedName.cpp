@@ -39,8 +39,10 @@ QString Id3v2DerivedName(const QString& path) {
 
 QString Id3v2DerivedName(const ContentReader& content) {
     if (!content.isOpen()) return {};
-    const Id3v2Names names = ReadId3v2Names(
-        content.size(), [&content](qint64 offset, qint64 count, char* out) { return content.readAt(offset, count, out); });
+    const Id3v2Names names =
+        ReadId3v2Names(content.size(), [&content](qint64 offset, qint64 count, char* out) {
+            return content.readAt(offset, count, out);
+        });
     return ArtistTitleName(names.artist, names.title);
 }
 
@@ -54,9 +56,10 @@ QString AddressFileName(const QString& address) {
 
 QString TypedFileName(const QString& fileName, const QString& address, const QString& type) {
     const QString dotExtension = u'.' + type.toLower();
-    QString name = ProposedFileName(SplitFileName(AddressFileName(address)).baseName, dotExtension,
-                                    NameOrigin::FromWeb);
-    if (name.isEmpty()) name = ProposedFileName(SplitFileName(fileName).baseName, dotExtension, NameOrigin::OnDisk);
+    QString name =
+        ProposedFileName(SplitFileName(AddressFileName(address)).baseName, dotExtension, NameOrigin::FromWeb);
+    if (name.isEmpty())
+        name = ProposedFileName(SplitFileName(fileName).baseName, dotExtension, NameOrigin::OnDisk);
     // A file called only by an extension (".mp3") still gets a name that is not hidden.
     if (name.isEmpty()) name = u'_' + dotExtension;
     return name;

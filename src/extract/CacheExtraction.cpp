@@ -85,18 +85,19 @@ public:
                         QStringLiteral(", %1 failed, %2 skipped (not recognised or left out by the options)")
                             .arg(failed_)
                             .arg(skipped_);
-        if (changed_ > 0) count += QStringLiteral(", %1 changed during the run (gone or no longer files)").arg(changed_);
+        if (changed_ > 0)
+            count += QStringLiteral(", %1 changed during the run (gone or no longer files)").arg(changed_);
         if (!output_.error()) output_.count(count);
         const bool outputWritten = output_.finish();
         if (!outputWritten) {
-            Print(err_, r_.program + QStringLiteral(": cannot write the output: ") + SystemReason(output_.error()));
+            Print(err_,
+                  r_.program + QStringLiteral(": cannot write the output: ") + SystemReason(output_.error()));
         }
         std::fflush(err_);
         return failed_ == 0 && outputWritten ? 0 : 1;
     }
 
 private:
-
     void usageError(const QString& message) {
         Print(err_, r_.program + QStringLiteral(": ") + message);
         std::fflush(err_);
@@ -104,8 +105,8 @@ private:
 
     void failure(const QString& path, const QString& message) {
         ++failed_;
-        Print(err_, r_.program + QStringLiteral(": ") + ExtractOutput::EscapedField(path) + QStringLiteral(": ") +
-                        message);
+        Print(err_, r_.program + QStringLiteral(": ") + ExtractOutput::EscapedField(path) +
+                        QStringLiteral(": ") + message);
     }
 
     void folderFailure(const QString& folder, int error) {
@@ -175,7 +176,8 @@ private:
         try {
             content = RecogniseContent(file.openPath);
         } catch (const FileReadError& error) {
-            if (!changedUnderTheRun(file)) failure(file.path, QStringLiteral("cannot read: ") + error.reason());
+            if (!changedUnderTheRun(file))
+                failure(file.path, QStringLiteral("cannot read: ") + error.reason());
             return;
         }
         if (content.type.isEmpty() && changedUnderTheRun(file)) return;
@@ -184,7 +186,8 @@ private:
             return;
         }
         if (!content.entry.isEntry() && LooksLikeDamagedFirefoxEntry(file.path, file.openPath)) {
-            failure(file.path, QStringLiteral("a damaged cache entry (its records cannot be read); not saved"));
+            failure(file.path,
+                    QStringLiteral("a damaged cache entry (its records cannot be read); not saved"));
             return;
         }
         QString proposed = ProposedMediaName(tag_, file.openPath, file.name, content);
@@ -207,8 +210,8 @@ private:
             if (r_.dryRun) {
                 if (!planned_.contains(candidate) && !Exists(destination_ + candidate)) saved = candidate;
             } else {
-                const ContentCopyResult result =
-                    CopyContentFile(file.openPath, destination_ + candidate, ExistingTarget::Keep, {}, writeTag);
+                const ContentCopyResult result = CopyContentFile(file.openPath, destination_ + candidate,
+                                                                 ExistingTarget::Keep, {}, writeTag);
                 if (result.status != ContentCopyResult::Status::TargetExists && !result.copied()) {
                     if ((result.problem == ContentCopyResult::Problem::NotAFile ||
                          result.errorNumber == ENOENT) &&

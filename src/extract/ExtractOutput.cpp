@@ -56,8 +56,8 @@ bool ExtractOutput::write(std::FILE* stream, const QByteArray& bytes) {
 
 bool ExtractOutput::medium(const SavedMedium& medium) {
     if (json_) return write(out_, JsonLine(medium) + '\n');
-    const QString line = medium.type + u'\t' + QString::number(medium.size) + u'\t' + EscapedField(medium.name) +
-                         u'\t' + EscapedField(medium.source) + u'\n';
+    const QString line = medium.type + u'\t' + QString::number(medium.size) + u'\t' +
+                         EscapedField(medium.name) + u'\t' + EscapedField(medium.source) + u'\n';
     // Paths go out as the very bytes they came in as.
     return write(out_, FileNameCodec::encode(line));
 }

@@ -10,10 +10,10 @@ struct RecognisedContent;
 struct SavedMedium {
     enum class Extent { Whole, Partial };
     QString type;
-    qint64 size = 0;   // of the saved file
-    QString name;      // the saved name, in the destination
-    QString source;    // the found file's path
-    QString address;   // the web address of a cache entry; empty for other files
+    qint64 size = 0; // of the saved file
+    QString name;    // the saved name, in the destination
+    QString source;  // the found file's path
+    QString address; // the web address of a cache entry; empty for other files
     Extent extent = Extent::Whole;
 };
 

@@ -11,12 +11,12 @@
 
 // One regular file the walk found.
 struct WalkedFile {
-    QString path;        // for messages and output: the source folder's path and the names below it
-    QString name;        // the file's own name
-    QString openPath;    // opens the file whatever the depth: through its folder's open descriptor
-    EntryStat stat;      // as listed
-    int folderFd = -1;   // the open folder it is in, while the visitor runs
-    QByteArray rawName;  // its name's bytes in that folder
+    QString path;       // for messages and output: the source folder's path and the names below it
+    QString name;       // the file's own name
+    QString openPath;   // opens the file whatever the depth: through its folder's open descriptor
+    EntryStat stat;     // as listed
+    int folderFd = -1;  // the open folder it is in, while the visitor runs
+    QByteArray rawName; // its name's bytes in that folder
 };
 
 // Walks a folder and its subfolders, each folder opened relative to its parent (openat, fdopendir), so

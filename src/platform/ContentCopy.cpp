@@ -131,7 +131,8 @@ public:
     // 0 or errno.
     int create(const QByteArray& folder) {
         if (UnnamedTemporaryAllowed()) {
-            const int fd = ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+            const int fd =
+                ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 fd_.reset(fd);
                 return 0;
@@ -159,9 +160,10 @@ public:
     int publish(const QByteArray& destination, ExistingTarget mode) {
         if (named_) {
             if (const int error = fd_.close()) return error;
-            const int error = mode == ExistingTarget::Keep
-                                  ? RenameWithoutReplacing(named_->path(), destination)
-                                  : (::rename(named_->path().constData(), destination.constData()) == 0 ? 0 : errno);
+            const int error =
+                mode == ExistingTarget::Keep
+                    ? RenameWithoutReplacing(named_->path(), destination)
+                    : (::rename(named_->path().constData(), destination.constData()) == 0 ? 0 : errno);
             if (error == 0) named_->keep();
             return error;
         }
@@ -188,7 +190,8 @@ private:
     // Links the unnamed file under a name that must be free; 0 or errno.
     int linkAs(const QByteArray& name) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_.get());
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
         if (errno != ENOENT) return errno;
         // Without /proc, the descriptor itself (needs the privilege to do so).
         if (::linkat(fd_.get(), "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return 0;
@@ -199,7 +202,8 @@ private:
     // meanwhile. File systems without the kernel's no-replace rename get a hard link, which refuses a
     // taken name as well.
     static int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to) {
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
         if (::link(from.constData(), to.constData()) != 0) return errno;
         ::unlink(from.constData());
@@ -271,13 +275,13 @@ ContentCopyResult CopyContentFile(const QString& source, const QString& target, 
     // A browser's cache entry gives the body the server sent, without the browser's records.
     const CacheEntry entry = CacheEntryOf(in.get(), qint64(sourceStat.st_size));
     const qint64 sourceSize = qint64(sourceStat.st_size);
-    int error = entry.isEntry() ? CopyBytes(in.get(), temporary.fd(), entry.bodyOffset, entry.bodySize, sourceSize)
-                                : CopyBytes(in.get(), temporary.fd(), 0, kToTheEnd, sourceSize);
+    int error = entry.isEntry()
+                    ? CopyBytes(in.get(), temporary.fd(), entry.bodyOffset, entry.bodySize, sourceSize)
+                    : CopyBytes(in.get(), temporary.fd(), 0, kToTheEnd, sourceSize);
     if (error != 0) return SystemFailure(error);
     // What is added to the copy (a tag) is added before it has a name that anyone else can open.
     if (finish) {
-        if (const int finishError = finish(temporary.fd()))
-            return Failure(Problem::Unfinished, finishError);
+        if (const int finishError = finish(temporary.fd())) return Failure(Problem::Unfinished, finishError);
     }
     // The copy keeps the time the cached file was last written, like a copy in a file manager.
     const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};

@@ -10,8 +10,8 @@
 // no unnamed files, to a hidden named one that is renamed, and removed on failure and on SIGINT, SIGTERM
 // and SIGHUP (platform/InterruptCleanup.h). So neither a failed nor an interrupted copy leaves a partial
 // file, and an older target stays as it was. SIGXFSZ is ignored: a write past the file size limit fails
-// with EFBIG like a write onto a full disk. The copy keeps the source's modification time. The source is only read. No
-// boxes and no widgets: the window and the command-line extraction both copy through here.
+// with EFBIG like a write onto a full disk. The copy keeps the source's modification time. The source is only
+// read. No boxes and no widgets: the window and the command-line extraction both copy through here.
 
 enum class ExistingTarget {
     // Anything under the target name is a collision, a link leading nowhere too. It is replaced when
@@ -54,7 +54,8 @@ using CopyFinisher = std::function<int(int fd)>;
 // NUL fails with EINVAL. mayReplace is asked once, before anything is written, when the target name is
 // taken in Replace mode; an empty function allows the replacement.
 ContentCopyResult CopyContentFile(const QString& source, const QString& target, ExistingTarget mode,
-                                  const std::function<bool()>& mayReplace = {}, const CopyFinisher& finish = {});
+                                  const std::function<bool()>& mayReplace = {},
+                                  const CopyFinisher& finish = {});
 
 // The system's text for an errno value.
 QString SystemReason(int errorNumber);

@@ -31,7 +31,9 @@ struct ChildResult {
     rusage usage{};
 
     bool exited(int code) const { return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == code; }
-    bool killedBy(int signalNumber) const { return WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == signalNumber; }
+    bool killedBy(int signalNumber) const {
+        return WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == signalNumber;
+    }
     QList<QByteArray> lines() const {
         QList<QByteArray> all = out.split('\n');
         if (!all.isEmpty() && all.last().isEmpty()) all.removeLast();

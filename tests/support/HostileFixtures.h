@@ -35,8 +35,9 @@ inline QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& bod
     const QByteArray key = "1/0/_dk_https://a.test https://a.test " + address;
     const QByteArray endRecord = Le64(0xf4fa6f45970d41d8ULL) + Le32(0) + Le32(0);
     const QByteArray headers = "HTTP/1.1 200 OK";
-    return Le64(0xfcfb6d1ba7725c30ULL) + Le32(5) + Le32(quint32(key.size())) + Le32(0) + Le32(0) + key + body +
-           endRecord + Le32(0) + Le32(0) + headers + endRecord + Le32(quint32(headers.size())) + Le32(0);
+    return Le64(0xfcfb6d1ba7725c30ULL) + Le32(5) + Le32(quint32(key.size())) + Le32(0) + Le32(0) + key +
+           body + endRecord + Le32(0) + Le32(0) + headers + endRecord + Le32(quint32(headers.size())) +
+           Le32(0);
 }
 
 // A Firefox cache2 entry of the given metadata version (1 has no flags field); claimedBodySize other
