@@ -5,10 +5,12 @@
 
 #include "base/ByteSource.h"
 #include "base/CacheEntry.h"
+#include "base/FileNames.h"
 #include "base/Windows1251.h"
 #include "extract/CacheExtraction.h"
 #include "extract/ExtractOptions.h"
 #include "extract/SourceWalk.h"
+#include "platform/ContentCopy.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -519,6 +521,30 @@ private slots:
                              "changed during the run (gone or no longer files)\n"),
             printed.constData());
         QCOMPARE(Entries(destination.root()), QStringList{"a.flv"});
+    }
+
+    // A name with a NUL is never cut short into the name of another file: the copy fails and the file
+    // before the NUL stays as it was, whether replacing is allowed or not.
+    void nulInATargetName_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("keep") << false;
+        QTest::newRow("replace") << true;
+    }
+    void nulInATargetName() {
+        QFETCH(bool, replace);
+        TestTree tree;
+        const QString source = tree.file("clip.bin", Flv(100));
+        tree.file("dest/notes", "the user's notes");
+        bool asked = false;
+        const ContentCopyResult result = CopyContentFile(
+            source, tree.root() + "dest/notes" + QChar(0) + ".webm",
+            replace ? ExistingTarget::Replace : ExistingTarget::Keep, [&] { return asked = true; });
+        QCOMPARE(result.status, ContentCopyResult::Status::Failed);
+        QCOMPARE(result.errorNumber, EINVAL);
+        QVERIFY(!asked);
+        QCOMPARE(Entries(tree.root() + "dest"), QStringList{"notes"});
+        QCOMPARE(ReadAll(tree.root() + "dest/notes"), QByteArray("the user's notes"));
+        QVERIFY(!IsPlainFileName(QString("notes") + QChar(0) + ".webm"));
     }
 
     // Names read from disk keep their bytes in the printed source path, but a control in it is escaped.
