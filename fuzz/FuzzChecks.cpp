@@ -1,4 +1,5 @@
 #include "FuzzChecks.h"
+#include "MemoryFile.h"
 
 #include "base/ExtensionMask.h"
 #include "base/FileNameCodec.h"
@@ -9,9 +10,9 @@
 #include "base/RowText.h"
 
 #include <QList>
-#include <taglib/id3v1genres.h>
 #include <QLocale>
 #include <sys/mman.h>
+#include <taglib/id3v1genres.h>
 #include <unistd.h>
 #include <vector>
 
@@ -210,25 +211,6 @@ QString CheckIniFileInput(QByteArrayView data) {
 
 namespace {
 
-// An anonymous file in memory, reached through its /proc path like any other file.
-class MemoryFile final {
-public:
-    MemoryFile() : fd_(::memfd_create("fuzz", 0)) {}
-    ~MemoryFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    bool fill(QByteArrayView bytes) {
-        return fd_ >= 0 && ::ftruncate(fd_, 0) == 0 &&
-               (bytes.isEmpty() || ::pwrite(fd_, bytes.data(), size_t(bytes.size()), 0) == bytes.size());
-    }
-    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(fd_); }
-
-private:
-    int fd_;
-};
-
 QString Fields(const Id3v1Tag& t) {
     return QStringLiteral("title %1, artist %2, album %3, year %4, comment %5, track %6, genre %7")
         .arg(Shown(t.title()), Shown(t.artist()), Shown(t.album()), Shown(t.year()), Shown(t.comment()))
@@ -265,8 +247,9 @@ QString CheckId3v1Input(QByteArrayView data) {
         // The code page's one unassigned byte (0x98) reads as U+FFFD and is written back as "?".
         // Nor where only a genre number without a name is set: that tag counts as empty to TagLib too.
         const QString expected = Fields(tag).replace(QChar(0xFFFD), u'?');
-        const bool onlyUnnamedGenre = tag.title().isEmpty() && tag.artist().isEmpty() && tag.album().isEmpty() &&
-                                      tag.year().isEmpty() && tag.comment().isEmpty() && tag.track() == 0 &&
+        const bool onlyUnnamedGenre = tag.title().isEmpty() && tag.artist().isEmpty() &&
+                                      tag.album().isEmpty() && tag.year().isEmpty() &&
+                                      tag.comment().isEmpty() && tag.track() == 0 &&
                                       TagLib::ID3v1::genre(tag.genre()).isEmpty();
         const bool loaded = back.load(copy.path());
         if (!(!loaded && onlyUnnamedGenre) && ((!loaded && Fields(tag) != empty) || Fields(back) != expected))

@@ -17,3 +17,13 @@ QString CheckId3v1Input(QByteArrayView data);
 
 // The extension mask against a plain reference implementation of its three meanings.
 QString CheckExtensionMaskInput(QByteArrayView data);
+
+// The name path end to end: an address or tag bytes (ID3v1, ID3v2 of each version) in, the proposed
+// name and its numbered forms out. Each is a single file name of at most 255 bytes of valid UTF-8 in
+// NFC, without a control, an invisible character, a private-use escape or a look-alike's original, not
+// hidden, not an option, and sanitising it again changes nothing.
+QString CheckProposedNameInput(QByteArrayView data);
+
+// The ID3v2 name reader on any bytes: texts within their limit, the same names read through the window
+// as from memory in one piece. Run under a memory limit (scripts/fuzz.sh).
+QString CheckId3v2Input(QByteArrayView data);

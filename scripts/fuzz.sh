@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer target with clang in build-fuzz/ and runs it on a working copy of its seeds.
 # Usage: scripts/fuzz.sh <target> [seconds, default 600] [more libFuzzer options]
-# Targets: inifile, id3v1, extensionmask (seeds in tests/data/fuzz/<target>/), cache_entry (runs
-# scripts/fuzz-cache-entries.sh). Findings land in build-fuzz/findings/<target>/; once fixed, keep each
+# Targets: inifile, id3v1, extensionmask, proposedname, id3v2 (seeds in tests/data/fuzz/<target>/),
+# cache_entry (runs scripts/fuzz-cache-entries.sh). Every target runs under a memory limit: no single
+# allocation above 64 MB, no more than 512 MB resident. Findings land in build-fuzz/findings/<target>/; once fixed, keep each
 # in tests/data/fuzz/<target>/, where tst_fuzz_findings replays it.
 # Needs: clang libclang-rt-14-dev (Debian packages).
 set -euo pipefail
@@ -11,9 +12,9 @@ target="${1:-}"
 seconds="${2:-600}"
 case "$target" in
 cache_entry) exec "$here/scripts/fuzz-cache-entries.sh" "$seconds" ;;
-inifile | id3v1 | extensionmask) ;;
+inifile | id3v1 | extensionmask | proposedname | id3v2) ;;
 *)
-    echo "usage: $0 inifile|id3v1|extensionmask|cache_entry [seconds] [libFuzzer options]" >&2
+    echo "usage: $0 inifile|id3v1|extensionmask|proposedname|id3v2|cache_entry [seconds] [libFuzzer options]" >&2
     exit 2
     ;;
 esac
@@ -27,4 +28,4 @@ findings="$build/findings/$target"
 mkdir -p "$corpus" "$findings"
 cp -n "$here/tests/data/fuzz/$target"/* "$corpus/"
 "$build/fuzz/trovegleaner_fuzz_$target" "$corpus" -max_total_time="$seconds" -max_len=4096 \
-    -artifact_prefix="$findings/" -print_final_stats=1 "$@"
+    -artifact_prefix="$findings/" -print_final_stats=1 -malloc_limit_mb=64 -rss_limit_mb=512 "$@"

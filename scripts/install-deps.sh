@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev
-    libtag1-dev
+    libtag1-dev zlib1g-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     desktop-file-utils appstream dpkg-dev file
     gstreamer1.0-plugins-ugly gstreamer1.0-alsa

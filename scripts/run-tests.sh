@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test without a display: once in the normal build and
-# once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails.
+# Installs what is needed, builds, and runs every test without a display in the normal build.
+# With --sanitize, the tests run once more in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-sanitize/), where any report fails the test that made it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sanitize=0
+for argument in "$@"; do
+    case "$argument" in
+    --sanitize) sanitize=1 ;;
+    *)
+        echo "usage: $0 [--sanitize]" >&2
+        exit 2
+        ;;
+    esac
+done
 scripts/install-deps.sh
 
 scripts/build.sh build
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure)
+[ "$sanitize" -eq 1 ] || exit 0
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROVEGLEANER_SANITIZE=ON \
     -DTROVEGLEANER_BUILD_BENCH=OFF

@@ -3,12 +3,16 @@
 #include "app/StartWindow.h"
 #include "core/CacheFind.h"
 #include "extract/CacheExtraction.h"
+#include "platform/InterruptCleanup.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     // Read before any window system is touched, so --help and --version work without a display.
     const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
+    // Copies and the settings file are written through temporaries that an interrupt must not leave
+    // behind, and a write past the file size limit is reported like a full disk.
+    InterruptCleanup::Install();
     if (commandLine.action == CommandLine::Action::PrintAndExit) return PrintAndExit(commandLine);
     // The extraction needs no application object at all, so it runs without any window system.
     if (commandLine.action == CommandLine::Action::Extract)

@@ -19,6 +19,8 @@ const Target kTargets[] = {
     {"inifile", CheckIniFileInput},
     {"id3v1", CheckId3v1Input},
     {"extensionmask", CheckExtensionMaskInput},
+    {"proposedname", CheckProposedNameInput},
+    {"id3v2", CheckId3v2Input},
 };
 } // namespace
 

@@ -5,7 +5,10 @@
 
 #include <QFile>
 #include <QTest>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray Cp1251(const QString& text) {
@@ -88,6 +91,38 @@ private slots:
         QCOMPARE(reread.title(), QString("Беспечный ангел"));
     }
 
+    // Written through an open file (a copy before it has its name), the tag is byte for byte the one
+    // written by path.
+    void saveIntoAnOpenFile_data() {
+        QTest::addColumn<QByteArray>("initial");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<QString>("comment");
+        QTest::newRow("without tag") << Mp3Bytes() << 0 << "";
+        QTest::newRow("replacing a tag") << Mp3Bytes("Old", "Old title") << 3 << "c";
+        QTest::newRow("comment of 30 bytes without track") << Mp3Bytes("A", "B") << 0 << QString(30, u'ж');
+    }
+    void saveIntoAnOpenFile() {
+        QFETCH(QByteArray, initial);
+        QFETCH(int, track);
+        QFETCH(QString, comment);
+        TestTree tree;
+        const QString byPath = tree.file("a.mp3", initial);
+        const QString byFd = tree.file("b.mp3", initial);
+        Id3v1Tag tag;
+        tag.clear();
+        const int fd = ::open(QFile::encodeName(byFd).constData(), O_RDWR);
+        QVERIFY(fd >= 0);
+        QCOMPARE(tag.load(fd), initial.right(128).startsWith("TAG"));
+        tag.setArtist(QStringLiteral("Ария"));
+        tag.setTitle(QStringLiteral("Беспечный ангел"));
+        tag.setTrack(track);
+        tag.setComment(comment);
+        QVERIFY(tag.save(byPath));
+        QCOMPARE(tag.saveInto(fd), 0);
+        ::close(fd);
+        QCOMPARE(ReadAll(byFd), ReadAll(byPath));
+    }
+
     void saveToAFolderOrPipeFails() {
         TestTree tree;
         const QString folder = tree.folder("x.mp3");
@@ -107,7 +142,9 @@ private slots:
         QTest::newRow("artist only") << QByteArray("Band") << QByteArray() << "Band.mp3";
         QTest::newRow("no tag") << QByteArray() << QByteArray() << "";
         QTest::newRow("blank fields") << QByteArray("   ") << QByteArray("  ") << "";
-        QTest::newRow("not sanitised here") << QByteArray("AC/DC") << QByteArray("T") << "AC/DC - T.mp3";
+        QTest::newRow("sanitised as text from the web")
+            << QByteArray("AC/DC") << QByteArray(".T\x1b") << "AC_DC - .T_.mp3";
+        QTest::newRow("a leading dot") << QByteArray() << QByteArray("..x") << "_.x.mp3";
     }
     void tagDerivedName() {
         QFETCH(QByteArray, artist);

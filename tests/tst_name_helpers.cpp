@@ -1,6 +1,7 @@
 #include "base/ExtensionMask.h"
 #include "base/FileNameCodec.h"
 #include "base/FileNames.h"
+#include "base/NameSanitizer.h"
 #include "base/RowText.h"
 #include "base/Windows1251.h"
 
@@ -30,6 +31,87 @@ private slots:
         QFETCH(QString, expected);
         SanitizeFileName(input);
         QCOMPARE(input, expected);
+    }
+
+    // Every class of character a website may put into a name, from the web and from a name on disk.
+    void sanitizeHostile_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("fromWeb");
+        QTest::addColumn<QString>("expected");
+        const QString escape80 = QString(QChar(0xF780));
+        QTest::newRow("line feed, return, tab") << "a\nb\rc\td" << true << "a_b_c_d";
+        QTest::newRow("VT FF BEL ESC") << "a\vb\fc\ad\x1b[31m" << true << "a_b_c_d_[31m";
+        QTest::newRow("NUL") << QString("abc") + QChar(0) + "def.webm" << true << "abc_def.webm";
+        QTest::newRow("DEL and C1") << QString("a\x7f") + QChar(0x9B) + "b" + QChar(0x85) << true << "a__b_";
+        QTest::newRow("line and paragraph separators")
+            << QString("a") + QChar(0x2028) + "b" + QChar(0x2029) << true << "a_b_";
+        QTest::newRow("right-to-left override")
+            << QString("invoice_") + QChar(0x202E) + "fdp.exe" << true << "invoice_fdp.exe";
+        QTest::newRow("isolates, marks, arabic mark")
+            << QString(QChar(0x2066)) + "a" + QChar(0x2069) + QChar(0x200E) + "b" + QChar(0x200F) +
+                   QChar(0x061C)
+            << true << "ab";
+        QTest::newRow("zero width and byte order mark")
+            << QString("a") + QChar(0x200B) + "b" + QChar(0x200C) + QChar(0x200D) + "c" + QChar(0xFEFF)
+            << true << "abc";
+        QTest::newRow("decomposed becomes composed")
+            << QString("e") + QChar(0x0301) + ".mp3" << true << QString(QChar(0xE9)) + ".mp3";
+        QTest::newRow("zero width between letter and accent")
+            << QString("e") + QChar(0x200B) + QChar(0x0301) << true << QString(QChar(0xE9));
+        QTest::newRow("blank runs") << "a  \u00a0 b   c" << true << "a b c";
+        QTest::newRow("two dots") << "..webm" << true << "_.webm";
+        QTest::newRow("hidden") << ".hidden.webm" << true << "_hidden.webm";
+        QTest::newRow("option-like") << "-rf.webm" << true << "_rf.webm";
+        QTest::newRow("long option-like") << "--help.webm" << true << "_-help.webm";
+        QTest::newRow("leading blank") << " a.mp3" << true << "_a.mp3";
+        QTest::newRow("blanks then dot") << "   .x" << true << "_.x";
+        QTest::newRow("only hidden characters") << QString(QChar(0x202E)) + QChar(0x200B) << true << "";
+        QTest::newRow("escape from the web") << "a" + escape80 + "b" << true << "a_b";
+        QTest::newRow("escape from disk stays") << "a" + escape80 + "b" << false << "a" + escape80 + "b";
+        QTest::newRow("controls from disk too") << "a\nb" << false << "a_b";
+        QTest::newRow("lone surrogate") << QString("a") + QChar(0xD800) + "b" << true << "a_b";
+        QTest::newRow("pair stays") << QString::fromUcs4(U"a\U0001F600b") << true
+                                    << QString::fromUcs4(U"a\U0001F600b");
+        QTest::newRow("look-alikes still") << "a:b?c/d" << true << "a;b_c_d";
+    }
+    void sanitizeHostile() {
+        QFETCH(QString, input);
+        QFETCH(bool, fromWeb);
+        QFETCH(QString, expected);
+        const QString once = SanitizedName(input, fromWeb ? NameOrigin::FromWeb : NameOrigin::OnDisk);
+        QCOMPARE(once, expected);
+        // A sanitised name is left as it is.
+        QCOMPARE(SanitizedName(once, NameOrigin::OnDisk), once);
+    }
+
+    // A numbered name still fits into 255 bytes: the base is cut, at a character.
+    void numberedName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("expected");
+        const QString a251 = QString(251, u'a');
+        const QString ya = QString(125, QChar(0x044F)); // 250 bytes of two-byte letters
+        QTest::newRow("first") << "a.mp3" << 1 << "a.mp3";
+        QTest::newRow("second") << "a.mp3" << 2 << "a (2).mp3";
+        QTest::newRow("no extension") << "clip" << 3 << "clip (3)";
+        QTest::newRow("hidden without another dot") << ".cfg" << 2 << ".cfg (2)";
+        QTest::newRow("base ending in a blank") << "Title .mp3" << 2 << "Title (2).mp3";
+        QTest::newRow("cut at a blank")
+            << QString(246, u'a') + " b.mp3" << 2 << QString(246, u'a') + " (2).mp3";
+        QTest::newRow("255 bytes") << a251 + ".mp3" << 2 << QString(247, u'a') + " (2).mp3";
+        QTest::newRow("255 bytes, long number")
+            << a251 + ".mp3" << 100000 << QString(242, u'a') + " (100000).mp3";
+        QTest::newRow("cut at a character") << ya + ".ogg" << 2 << QString(123, QChar(0x044F)) + " (2).ogg";
+        QTest::newRow("cut before a pair")
+            << QString(62, u'a') + QString::fromUcs4(U"\U0001F600").repeated(47) + ".ogg" << 2
+            << QString(62, u'a') + QString::fromUcs4(U"\U0001F600").repeated(46) + " (2).ogg";
+    }
+    void numberedName() {
+        QFETCH(QString, name);
+        QFETCH(int, number);
+        const QString numbered = NumberedName(name, number);
+        QTEST(numbered, "expected");
+        QVERIFY(numbered.toUtf8().size() <= 255);
     }
 
     void splitFileName_data() {

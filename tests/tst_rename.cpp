@@ -115,10 +115,10 @@ private slots:
                                    << "a:b"
                                    << "mp3"
                                    << "a;b.mp3";
-        QTest::newRow("not trimmed") << "x.tmp"
-                                     << " A "
-                                     << "mp3"
-                                     << " A .mp3";
+        QTest::newRow("not trimmed, but never starting with a blank") << "x.tmp"
+                                                                      << " A "
+                                                                      << "mp3"
+                                                                      << "_A .mp3";
     }
     void composition() {
         QFETCH(QString, file);

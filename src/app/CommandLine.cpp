@@ -32,7 +32,8 @@ struct Options {
                        "nothing is replaced, and the source is only read. One line per medium (type, size "
                        "in bytes, saved name, source; tab-separated), then a count. Exit status: 0 when "
                        "every medium was saved, 1 when some could not be (each named on standard error "
-                       "with the reason), 2 for bad usage (nothing saved)."),
+                       "with the reason) or the output could not be written, 2 for bad usage (nothing "
+                       "saved)."),
         QStringLiteral("source")};
     QCommandLineOption types{
         QStringLiteral("types"),
@@ -56,6 +57,12 @@ struct Options {
         QStringLiteral("With --extract: write artist and title from the saved name into the "
                        "ID3v1 tag of MP3 copies, as the copy page does.")};
 
+    QCommandLineOption json{
+        QStringLiteral("json"),
+        QStringLiteral(
+            "With --extract: print one JSON object per medium and line (type, size, name, source, "
+            "address, extent) instead of the tab-separated line; the count goes to standard error.")};
+
     explicit Options(QCommandLineParser& parser) {
         printPathBox.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.setApplicationDescription(QStringLiteral(
@@ -65,7 +72,8 @@ struct Options {
             "With --extract <source> <destination>, the media of <source> are saved into\n"
             "<destination> from the command line, e.g.\n"
             "  trovegleaner --extract ~/.cache/chromium/Default/Cache/Cache_Data ~/Music/saved"));
-        parser.addOptions({help, version, printPathBox, extract, types, minSize, newerThan, dryRun, tag});
+        parser.addOptions(
+            {help, version, printPathBox, extract, types, minSize, newerThan, dryRun, tag, json});
         parser.addPositionalArgument(
             QStringLiteral("folder"),
             QStringLiteral("The folder to search, e.g. a browser's cache folder; with "
@@ -139,6 +147,7 @@ CommandLine ExtractCommand(const QCommandLineParser& parser, const Options& opti
     if (!problem.isEmpty()) return UsageError(program, problem);
     request.dryRun = parser.isSet(options.dryRun);
     request.writeTags = parser.isSet(options.tag);
+    request.json = parser.isSet(options.json);
 
     CommandLine result;
     result.action = CommandLine::Action::Extract;
@@ -159,8 +168,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (!parsed) return UsageError(program, parser.errorText());
 
     if (parser.isSet(options.extract)) return ExtractCommand(parser, options, program);
-    for (const QCommandLineOption* only :
-         {&options.types, &options.minSize, &options.newerThan, &options.dryRun, &options.tag}) {
+    for (const QCommandLineOption* only : {&options.types, &options.minSize, &options.newerThan,
+                                           &options.dryRun, &options.tag, &options.json}) {
         if (parser.isSet(*only)) {
             return UsageError(program, QStringLiteral("--") + only->names().constFirst() +
                                            QStringLiteral(" is only for --extract."));

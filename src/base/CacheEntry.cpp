@@ -16,10 +16,12 @@ constexpr quint32 kChromiumHasCrc = 1;
 constexpr quint32 kChromiumHasKeySha256 = 2;
 constexpr qint64 kSha256Size = 32;
 
-// Firefox's cache2: metadata versions 2 to 4 share this header of eight 32-bit fields.
+// Firefox's cache2: metadata versions 2 to 4 share this header of eight 32-bit fields; version 1 lacks
+// the last one (the flags), so its key starts four bytes earlier. The key's size is the seventh field.
 constexpr qint64 kFirefoxChunkSize = 256 * 1024;
 constexpr qint64 kFirefoxHeaderSize = 32;
-constexpr quint32 kFirefoxOldestVersion = 2;
+constexpr qint64 kFirefoxVersion1HeaderSize = 28;
+constexpr quint32 kFirefoxOldestVersion = 1;
 constexpr quint32 kFirefoxNewestVersion = 4;
 
 // Only the last part of a long key is read: the address is at its end (Chromium) or a key that long
@@ -90,13 +92,15 @@ CacheEntry ParseFirefox(ByteSource& source) {
     const qint64 metadataEnd = size - 4;
     const qint64 chunks = (bodySize + kFirefoxChunkSize - 1) / kFirefoxChunkSize;
     const qint64 headerStart = bodySize + 4 + 2 * chunks;
-    if (headerStart > metadataEnd - kFirefoxHeaderSize) return {};
+    if (headerStart > metadataEnd - kFirefoxVersion1HeaderSize) return {};
     char header[kFirefoxHeaderSize];
-    if (!source.readAt(headerStart, kFirefoxHeaderSize, header)) return {};
+    if (!source.readAt(headerStart, kFirefoxVersion1HeaderSize, header)) return {};
     const quint32 version = BigEndian32(header);
     if (version < kFirefoxOldestVersion || version > kFirefoxNewestVersion) return {};
+    const qint64 headerSize = version == 1 ? kFirefoxVersion1HeaderSize : kFirefoxHeaderSize;
+    if (headerStart > metadataEnd - headerSize) return {};
     const qint64 keySize = BigEndian32(header + 24);
-    const qint64 keyStart = headerStart + kFirefoxHeaderSize;
+    const qint64 keyStart = headerStart + headerSize;
     // The key and its terminating zero; the response's elements follow up to the end.
     if (keySize == 0 || keySize >= metadataEnd - keyStart) return {};
     const qint64 keyEnd = keyStart + keySize;

@@ -22,8 +22,8 @@ struct CacheEntry {
 //   the body, an end record, the response headers, the key's SHA-256 when flagged, and a final end
 //   record with the headers' size. It is read from the end.
 // - Firefox's cache2 ("<40 hex>"): the body, then the metadata (a hash, one 16-bit hash per 256 KiB of
-//   body, a header of big-endian 32-bit fields, the key and its zero, the response's elements), and last
-//   the body's size as a big-endian 32-bit number.
+//   body, a header of big-endian 32-bit fields (metadata versions 1 to 4; version 1 has no flags field), the
+//   key and its zero, the response's elements), and last the body's size as a big-endian 32-bit number.
 // Anything that does not fit exactly, every size checked against the source's size, is no entry. Only
 // the bytes inside the source are ever asked for.
 CacheEntry ParseCacheEntry(ByteSource& source);

@@ -5,21 +5,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-void SanitizeFileName(QString& text) {
-    for (QChar& c : text) {
-        switch (c.unicode()) {
-        case u'\t':
-        case u'\\':
-        case u'/':
-        case u'?': c = u'_'; break;
-        case u':': c = u';'; break;
-        case u'"': c = u'\''; break;
-        case u'<': c = u'['; break;
-        case u'>': c = u']'; break;
-        case u'|': c = u'#'; break;
-        default: break;
-        }
-    }
+void SanitizeFileName(QString& text, NameOrigin origin) {
+    text = SanitizedName(text, origin);
 }
 
 SplitName SplitFileName(const QString& name) {
@@ -48,8 +35,8 @@ ArtistTitle SplitArtistTitle(const QString& text) {
 }
 
 bool IsPlainFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(u'/') && name != QStringLiteral(".") &&
-           name != QStringLiteral("..");
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) &&
+           name != QStringLiteral(".") && name != QStringLiteral("..");
 }
 
 QString WithTrailingBackslash(const QString& path) {
@@ -58,18 +45,10 @@ QString WithTrailingBackslash(const QString& path) {
     return path + u'/';
 }
 
-QString NumberedFileName(const QString& name, int n) {
-    if (n <= 1) return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString suffix = QStringLiteral(" (%1)").arg(n);
-    if (dot <= 0) return name + suffix;
-    return name.left(dot) + suffix + name.mid(dot);
-}
-
 QString FreeFileName(const QString& folder, const QString& name, const QSet<QString>& taken) {
     constexpr int kMaxNumber = 100000;
     for (int n = 1; n <= kMaxNumber; ++n) {
-        const QString candidate = NumberedFileName(name, n);
+        const QString candidate = NumberedName(name, n);
         if (taken.contains(folder + candidate)) continue;
         // Anything under the name counts, a link leading nowhere too.
         const QByteArray path = FileNameCodec::encode(folder + candidate);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "base/NameSanitizer.h"
+
 #include <QSet>
 #include <QString>
 
 // Helpers that every renaming, copying and playing path goes through.
 
-// Replaces the characters a file name cannot hold by look-alike partners; the length stays the same.
-void SanitizeFileName(QString& text);
+// The text as SanitizedName (base/NameSanitizer.h) leaves it.
+void SanitizeFileName(QString& text, NameOrigin origin = NameOrigin::OnDisk);
 
 struct SplitName {
     QString baseName;
@@ -22,16 +24,12 @@ struct ArtistTitle {
 // Cuts "Artist - Title" at the first "-"; both halves trimmed of blanks and control characters.
 ArtistTitle SplitArtistTitle(const QString& text);
 
-// A name for a file inside a destination folder, never a way out of it.
+// A name for a file inside a destination folder, never a way out of it, and the same name on disk (no NUL).
 bool IsPlainFileName(const QString& name);
 
 // A folder path ending in "/"; an empty path gives "/tmp/".
 QString WithTrailingBackslash(const QString& path);
 
-// "name.ext" with n > 1 gives "name (n).ext"; a name without extension, or a hidden one without another
-// dot, gets the number at its end. n <= 1 gives the name itself.
-QString NumberedFileName(const QString& name, int n);
-
-// The first of name, "name (2)", "name (3)", ... that is in neither taken nor the folder (which ends in
+// The first of name, "name (2)" (NumberedName), "name (3)", ... that is in neither taken nor the folder (which ends in
 // "/"); empty when even "name (100000)" is taken.
 QString FreeFileName(const QString& folder, const QString& name, const QSet<QString>& taken);

@@ -7,6 +7,7 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/mpegfile.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +47,23 @@ public:
     explicit ParsedTag(const TagLib::ByteVector& block) { parse(block); }
 };
 
+constexpr int kTagSize = 128;
+
+// The last 128 bytes of the open file into block; their offset when they are a tag, otherwise -1.
+qint64 ReadTagBlock(int fd, char* block) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size < kTagSize) return -1;
+    const qint64 at = qint64(st.st_size) - kTagSize;
+    qint64 got = 0;
+    while (got < kTagSize) {
+        const ssize_t n = ::pread(fd, block + got, size_t(kTagSize - got), off_t(at + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        got += n;
+    }
+    return std::memcmp(block, "TAG", 3) == 0 ? at : -1;
+}
+
 bool IsRegularFile(const QByteArray& name) {
     struct stat st;
     return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -81,11 +99,51 @@ bool Id3v1Tag::load(const QString& path) {
 }
 
 bool Id3v1Tag::load(const ContentReader& content) {
-    constexpr int kTagSize = 128;
     char block[kTagSize];
     const bool read = content.isOpen() && content.size() >= kTagSize &&
                       content.readAt(content.size() - kTagSize, kTagSize, block);
-    if (!read || std::memcmp(block, "TAG", 3) != 0) return false;
+    return read && loadBlock(block);
+}
+
+bool Id3v1Tag::load(int fd) {
+    char block[kTagSize];
+    return ReadTagBlock(fd, block) >= 0 && loadBlock(block);
+}
+
+int Id3v1Tag::saveInto(int fd) const {
+    char block[kTagSize];
+    const qint64 existing = ReadTagBlock(fd, block);
+    qint64 at = existing;
+    if (at < 0) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0) return errno;
+        at = st.st_size;
+    }
+    TagLib::ID3v1::Tag tag;
+    tag.setTitle(ToTagLib(title_));
+    tag.setArtist(ToTagLib(artist_));
+    tag.setAlbum(ToTagLib(album_));
+    tag.setYear(year_.toUInt());
+    tag.setComment(ToTagLib(comment_));
+    tag.setTrack(unsigned(track_));
+    tag.setGenreNumber(unsigned(genre_));
+    TagLib::ByteVector rendered = tag.render();
+    if (rendered.size() != kTagSize) return EINVAL;
+    QByteArray bytes(rendered.data(), kTagSize);
+    // As in save(): without a track the comment has all 30 bytes.
+    const QByteArray comment = Windows1251::encode(comment_).left(30);
+    if (track_ == 0 && comment.size() > 28) bytes.replace(97, comment.size(), comment);
+    for (qint64 done = 0; done < kTagSize;) {
+        const ssize_t put = ::pwrite(fd, bytes.constData() + done, size_t(kTagSize - done), off_t(at + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return errno;
+        done += put;
+    }
+    return 0;
+}
+
+bool Id3v1Tag::loadBlock(const char* block) {
+    if (std::memcmp(block, "TAG", 3) != 0) return false;
     const ParsedTag tag(TagLib::ByteVector(block, kTagSize));
     title_ = FromTagLib(tag.title());
     artist_ = FromTagLib(tag.artist());

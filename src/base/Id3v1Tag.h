@@ -19,6 +19,10 @@ public:
     bool load(const ContentReader& content);
     // Writes the object as the file's ID3v1 tag, keeping its other tags and its audio.
     bool save(const QString& path) const;
+    // The same through a file open for reading and writing (a copy before it has its name): the tag at
+    // its end is loaded, or the object written over it or appended. Only the last 128 bytes are read.
+    bool load(int fd);
+    int saveInto(int fd) const; // 0 or errno
 
     QString title() const { return title_; }
     QString artist() const { return artist_; }
@@ -37,6 +41,8 @@ public:
     void setGenre(int genre) { genre_ = genre; }
 
 private:
+    bool loadBlock(const char* block);
+
     QString title_, artist_, album_, year_, comment_;
     int track_ = 0;
     int genre_ = 255;

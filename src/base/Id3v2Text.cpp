@@ -1,11 +1,10 @@
 #include "base/Id3v2Text.h"
 
-#include "base/FileNameCodec.h"
-
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -16,12 +15,9 @@ void SetTextFrame(TagLib::ID3v2::Tag* tag, const char* id, const QString& text) 
     frame->setText(TagLib::String(text.toUtf8().constData(), TagLib::String::UTF8));
     tag->addFrame(frame);
 }
-} // namespace
 
-bool WriteId3v2ArtistTitle(const QString& path, const QString& artist, const QString& title) {
-    const QByteArray name = FileNameCodec::encode(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+// name is a regular file's name in the file system's bytes.
+bool WriteInto(const QByteArray& name, const QString& artist, const QString& title) {
     TagLib::MPEG::File file(name.constData(), false);
     if (!file.isOpen() || file.readOnly()) return false;
     TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
@@ -30,4 +26,14 @@ bool WriteId3v2ArtistTitle(const QString& path, const QString& artist, const QSt
     // Only the ID3v2 tag is written; the ID3v1 tag at the end stays byte for byte.
     return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4,
                      TagLib::File::DoNotDuplicate);
+}
+} // namespace
+
+int WriteId3v2ArtistTitleInto(int fd, const QString& artist, const QString& title) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    // The descriptor's own link in /proc opens the very file it is open on, also one without a name.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return WriteInto(self, artist, title) ? 0 : EIO;
 }

@@ -10,7 +10,8 @@ struct RecognisedContent;
 // cached from. Widget-free, so that an extraction without a display proposes the same names.
 
 // "Artist - Title.mp3" (or whichever of the two the content's ID3v1 tag holds, then ".mp3"). When the
-// ID3v1 tag has neither, the same from the ID3v2 tag at the start of the content. Empty without either.
+// ID3v1 tag has neither, the same from the ID3v2 tag at the start of the content (base/Id3v2NameReader.h).
+// Empty without either. Sanitised as text from the web and fitted into 255 bytes (base/NameSanitizer.h).
 // The tag object keeps the content's ID3v1 tag afterwards.
 QString TagDerivedName(Id3v1Tag& tag, const QString& path);
 
@@ -25,10 +26,11 @@ QString AddressFileName(const QString& address);
 
 // The name a recognised file is proposed: the base name + "." + the type's extension (its type text in
 // lower case). The base name is that of the file name in the web address of a cache entry when it has
-// one, of the file's own name otherwise. Passed through SanitizeFileName.
+// one, of the file's own name otherwise; each sanitised as text of its origin (base/NameSanitizer.h) and
+// fitted into 255 bytes. "_" stands for a base name that is empty.
 QString TypedFileName(const QString& fileName, const QString& address, const QString& type);
 
-// TagDerivedName passed through SanitizeFileName: the name the type analysis gives an MP3 file.
+// TagDerivedName: the name the type analysis gives an MP3 file.
 QString TagProposedName(Id3v1Tag& tag, const QString& path);
 
 // The name the window proposes for a recognised content after the search and the type analysis (empty

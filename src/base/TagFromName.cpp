@@ -4,11 +4,12 @@
 #include "base/Id3v1Tag.h"
 #include "base/Id3v2Text.h"
 
-void WriteTagFromName(Id3v1Tag& tag, const QString& target, const QString& newName) {
+int WriteTagFromNameInto(Id3v1Tag& tag, int fd, const QString& newName) {
     tag.clear();
     const ArtistTitle parts = SplitArtistTitle(SplitFileName(newName).baseName);
-    tag.load(target);
+    tag.load(fd);
     tag.setArtist(parts.artist);
     tag.setTitle(parts.title);
-    if (tag.save(target)) WriteId3v2ArtistTitle(target, parts.artist, parts.title);
+    if (const int error = tag.saveInto(fd)) return error;
+    return WriteId3v2ArtistTitleInto(fd, parts.artist, parts.title);
 }

@@ -1,5 +1,6 @@
 #include "extract/CacheExtraction.h"
 
+#include "base/DamagedEntry.h"
 #include "base/FileContent.h"
 #include "base/FileHead.h"
 #include "base/FileNameCodec.h"
@@ -8,14 +9,18 @@
 #include "base/ProposedName.h"
 #include "base/TagFromName.h"
 #include "extract/ExtractOptions.h"
+#include "extract/ExtractOutput.h"
+#include "extract/SourceWalk.h"
+#include "extract/TagGrowth.h"
 #include "platform/ContentCopy.h"
-#include "platform/FolderListing.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <new>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,16 +33,6 @@ constexpr int kBadUsage = 2;
 // Far more than any cache holds under one name; past it the medium counts as not saved.
 constexpr int kMaxNumber = 100000;
 
-// "name.ext" with n > 1 gives "name (n).ext"; a name without extension, or a hidden one without
-// another dot, gets the number at its end.
-QString NumberedName(const QString& name, int n) {
-    if (n <= 1) return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString suffix = QStringLiteral(" (%1)").arg(n);
-    if (dot <= 0) return name + suffix;
-    return name.left(dot) + suffix + name.mid(dot);
-}
-
 void Print(std::FILE* stream, const QString& text) {
     // Paths go out as the very bytes they came in as.
     const QByteArray bytes = FileNameCodec::encode(text + u'\n');
@@ -49,6 +44,8 @@ QString CopyProblem(const ContentCopyResult& result) {
     case ContentCopyResult::Problem::NotAFile: return QStringLiteral("not a regular file any more");
     case ContentCopyResult::Problem::FolderInTheWay: return QStringLiteral("a folder has that name");
     case ContentCopyResult::Problem::SameFile: return QStringLiteral("the file would be copied onto itself");
+    case ContentCopyResult::Problem::Unfinished:
+        return QStringLiteral("cannot write the tag: ") + SystemReason(result.errorNumber);
     case ContentCopyResult::Problem::System:
     case ContentCopyResult::Problem::None: break;
     }
@@ -71,28 +68,37 @@ int MakeFolders(const QByteArray& path) {
 class Extraction final {
 public:
     Extraction(const ExtractRequest& request, std::FILE* out, std::FILE* err)
-        : r_(request), out_(out), err_(err), destination_(WithTrailingBackslash(request.destination)) {}
+        : r_(request), err_(err), output_(out, err, request.json),
+          destination_(WithTrailingBackslash(request.destination)) {}
 
     int run() {
         if (!prepareDestination()) return kBadUsage;
-        walk(FileNameCodec::encode(r_.source), WithTrailingBackslash(r_.source));
+        // A reader that went away (`| head`) makes the writes fail with EPIPE: the run stops there
+        // instead of ending without a word.
+        std::signal(SIGPIPE, SIG_IGN);
+        SourceWalk walk([this](const WalkedFile& file) { handleFileSafely(file); },
+                        [this](const QString& folder, int error) { folderFailure(folder, error); });
+        walk.skipFolder(destinationId_);
+        walk.run(FileNameCodec::encode(r_.source), r_.source);
         const QString saved =
             r_.dryRun ? QStringLiteral("%1 to save (dry run: nothing written)") : QStringLiteral("%1 saved");
-        Print(out_, saved.arg(saved_) +
+        QString count = saved.arg(saved_) +
                         QStringLiteral(", %1 failed, %2 skipped (not recognised or left out by the options)")
                             .arg(failed_)
-                            .arg(skipped_));
-        std::fflush(out_);
+                            .arg(skipped_);
+        if (changed_ > 0)
+            count += QStringLiteral(", %1 changed during the run (gone or no longer files)").arg(changed_);
+        if (!output_.error()) output_.count(count);
+        const bool outputWritten = output_.finish();
+        if (!outputWritten) {
+            Print(err_,
+                  r_.program + QStringLiteral(": cannot write the output: ") + SystemReason(output_.error()));
+        }
         std::fflush(err_);
-        return failed_ == 0 ? 0 : 1;
+        return failed_ == 0 && outputWritten ? 0 : 1;
     }
 
 private:
-    struct Found {
-        QByteArray name;
-        EntryStat stat;
-    };
-
     void usageError(const QString& message) {
         Print(err_, r_.program + QStringLiteral(": ") + message);
         std::fflush(err_);
@@ -100,7 +106,34 @@ private:
 
     void failure(const QString& path, const QString& message) {
         ++failed_;
-        Print(err_, r_.program + QStringLiteral(": ") + path + QStringLiteral(": ") + message);
+        Print(err_, r_.program + QStringLiteral(": ") + ExtractOutput::EscapedField(path) +
+                        QStringLiteral(": ") + message);
+    }
+
+    void folderFailure(const QString& folder, int error) {
+        // A folder that went away, or is no folder any more, changed under the run.
+        if (error == ENOENT || error == ENOTDIR) {
+            ++changed_;
+            return;
+        }
+        failure(folder, QStringLiteral("cannot read the folder: ") + SystemReason(error));
+    }
+
+    // Whatever one file does, it is that file's failure: the run goes on with the next.
+    void handleFileSafely(const WalkedFile& file) {
+        if (output_.error()) return;
+        try {
+            handleFile(file);
+        } catch (const std::bad_alloc&) {
+            failure(file.path, QStringLiteral("not enough memory to read it"));
+        }
+    }
+
+    // A file that is gone, or no longer a regular file, when it is read was changed, not failed.
+    bool changedUnderTheRun(const WalkedFile& file) {
+        if (SourceWalk::StillAFile(file)) return false;
+        ++changed_;
+        return true;
     }
 
     // The destination must be a folder the copies can be written into; it is created when missing. In a
@@ -134,63 +167,40 @@ private:
         return true;
     }
 
-    void walk(const QByteArray& folder, const QString& folderText) {
-        EntryStat self;
-        if (StatFolder(folder, self)) {
-            const std::pair<quint64, quint64> id{self.device, self.inode};
-            // The destination holds the copies, and a folder reached again through a link is walked once.
-            if (id == destinationId_ || !walked_.insert(id).second) return;
-        }
-        std::vector<Found> files;
-        std::vector<QByteArray> folders;
-        {
-            FolderListing listing(folder);
-            const int openError = errno;
-            if (!listing.isOpen()) {
-                failure(folderText, QStringLiteral("cannot read the folder: ") + SystemReason(openError));
-                return;
-            }
-            while (listing.next()) {
-                Found found{QByteArray(listing.name(), listing.nameLength()), {}};
-                if (!listing.stat(found.stat)) continue; // vanished since it was listed
-                if (found.stat.isFolder) {
-                    folders.push_back(found.name);
-                } else if (found.stat.isRegularFile) {
-                    files.push_back(std::move(found));
-                }
-            }
-        }
-        // Sorted, so that runs over the same cache number taken names the same way.
-        std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) { return a.name < b.name; });
-        std::sort(folders.begin(), folders.end());
-        for (const Found& file : files)
-            handleFile(folderText + FileNameCodec::decode(file.name.constData(), file.name.size()),
-                       FileNameCodec::decode(file.name.constData(), file.name.size()), file.stat);
-        for (const QByteArray& name : folders) {
-            walk(folder + '/' + name,
-                 folderText + FileNameCodec::decode(name.constData(), name.size()) + u'/');
-        }
-    }
-
-    void handleFile(const QString& path, const QString& fileName, const EntryStat& st) {
+    void handleFile(const WalkedFile& file) {
+        const EntryStat& st = file.stat;
         if (st.modifiedSecs < r_.boundSecs || st.size < r_.minimumSize) {
             ++skipped_;
             return;
         }
         RecognisedContent content;
         try {
-            content = RecogniseContent(path);
+            content = RecogniseContent(file.openPath);
         } catch (const FileReadError& error) {
-            failure(path, QStringLiteral("cannot read: ") + error.reason());
+            if (!changedUnderTheRun(file))
+                failure(file.path, QStringLiteral("cannot read: ") + error.reason());
             return;
         }
+        if (content.type.isEmpty() && changedUnderTheRun(file)) return;
         if (content.type.isEmpty() || (!r_.types.isEmpty() && !r_.types.contains(content.type))) {
             ++skipped_;
             return;
         }
-        QString proposed = ProposedMediaName(tag_, path, fileName, content);
-        if (!IsPlainFileName(proposed)) proposed = fileName;
-        const qint64 size = content.entry.isEntry() ? content.entry.bodySize : st.size;
+        if (!content.entry.isEntry() && LooksLikeDamagedFirefoxEntry(file.path, file.openPath)) {
+            failure(file.path,
+                    QStringLiteral("a damaged cache entry (its records cannot be read); not saved"));
+            return;
+        }
+        QString proposed = ProposedMediaName(tag_, file.openPath, file.name, content);
+        if (!IsPlainFileName(proposed)) proposed = SanitizedName(file.name, NameOrigin::OnDisk);
+        qint64 size = content.entry.isEntry() ? content.entry.bodySize : st.size;
+        // The tag gets the proposed name's artist and title, without the number a taken name added, and
+        // is written into the copy before the copy has its name.
+        CopyFinisher writeTag;
+        const bool tagged = r_.writeTags && SplitFileName(proposed).extension == QStringLiteral("mp3");
+        if (tagged) {
+            writeTag = [this, &proposed](int fd) { return WriteTagFromNameInto(tag_, fd, proposed); };
+        }
 
         QString saved;
         // Numbers below the one after the last taken or given for this name are all taken: the search
@@ -201,28 +211,34 @@ private:
             if (r_.dryRun) {
                 if (!planned_.contains(candidate) && !Exists(destination_ + candidate)) saved = candidate;
             } else {
-                const ContentCopyResult result =
-                    CopyContentFile(path, destination_ + candidate, ExistingTarget::Keep);
+                const ContentCopyResult result = CopyContentFile(file.openPath, destination_ + candidate,
+                                                                 ExistingTarget::Keep, {}, writeTag);
                 if (result.status != ContentCopyResult::Status::TargetExists && !result.copied()) {
-                    failure(path,
+                    if ((result.problem == ContentCopyResult::Problem::NotAFile ||
+                         result.errorNumber == ENOENT) &&
+                        changedUnderTheRun(file))
+                        return;
+                    failure(file.path,
                             QStringLiteral("cannot save as \"%1\": %2").arg(candidate, CopyProblem(result)));
                     return;
                 }
-                if (result.copied()) saved = candidate;
+                if (result.copied()) {
+                    saved = candidate;
+                    size = result.size;
+                }
             }
             first = n + 1;
         }
         if (saved.isEmpty()) {
-            failure(path,
+            failure(file.path,
                     QStringLiteral("cannot save: every numbered form of \"%1\" is taken").arg(proposed));
             return;
         }
+        // A dry run's copy would get the tag as well.
+        if (r_.dryRun && tagged) size += TaggedCopyGrowth(tag_, file.openPath, proposed);
         if (r_.dryRun) planned_.insert(saved);
-        // The tag gets the proposed name's artist and title, without the number a taken name added.
-        if (!r_.dryRun && r_.writeTags && SplitFileName(saved).extension == QStringLiteral("mp3"))
-            WriteTagFromName(tag_, destination_ + saved, proposed);
         ++saved_;
-        Print(out_, content.type + u'\t' + QString::number(size) + u'\t' + saved + u'\t' + path);
+        output_.medium({content.type, size, saved, file.path, content.address, ContentExtent(content)});
     }
 
     static bool Exists(const QString& path) {
@@ -231,17 +247,17 @@ private:
     }
 
     const ExtractRequest& r_;
-    std::FILE* out_;
     std::FILE* err_;
+    ExtractOutput output_;
     const QString destination_;
     std::pair<quint64, quint64> destinationId_{~quint64(0), ~quint64(0)};
-    std::set<std::pair<quint64, quint64>> walked_;
     QSet<QString> planned_;
     QHash<QString, int> firstFreeNumber_;
     Id3v1Tag tag_;
     int saved_ = 0;
     int failed_ = 0;
     int skipped_ = 0;
+    int changed_ = 0;
 };
 
 } // namespace

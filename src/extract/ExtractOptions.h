@@ -16,6 +16,7 @@ struct ExtractRequest {
     qint64 boundSecs = std::numeric_limits<qint64>::min(); // files last written earlier are left out
     bool dryRun = false;
     bool writeTags = false;
+    bool json = false; // one JSON object per medium instead of the tab-separated line
 };
 
 // Every type text the type analysis gives.

@@ -88,7 +88,12 @@ void CopyPage::bCopyClick() {
         bool copied = false;
         if (IsPlainFileName(job.name)) {
             if (written.contains(target)) target = targetDir + FreeFileName(targetDir, job.name, written);
-            copied = ShellCopyFile(&f_, job.source, target, true);
+            // The tag goes into the copy before it has its name: never into a file that took that name meanwhile.
+            CopyFinisher writeTag;
+            if (f_.optWriteID3->isChecked() && SplitFileName(job.name).extension == QStringLiteral("mp3")) {
+                writeTag = [this, &job](int fd) { return WriteTagFromNameInto(*f_.TagHandle, fd, job.name); };
+            }
+            copied = ShellCopyFile(&f_, job.source, target, true, writeTag);
             if (copied) written.insert(target);
         } else {
             MessageBox::showError(&f_, QStringLiteral("Недопустимое имя файла: \"") + job.name + u'"');
@@ -98,12 +103,7 @@ void CopyPage::bCopyClick() {
             aborted = true;
             break;
         }
-        if (copied) {
-            ++CopiedCount;
-            if (f_.optWriteID3->isChecked() && SplitFileName(job.name).extension == QStringLiteral("mp3")) {
-                WriteTagFromName(*f_.TagHandle, target, job.name);
-            }
-        }
+        if (copied) ++CopiedCount;
         AdvanceCopyProgress(f_.prBarCopy);
     }
     f_.prBarCopy->setValue(0);

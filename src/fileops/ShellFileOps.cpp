@@ -17,7 +17,8 @@ void CopyFailed(QWidget* parent, const QString& source, const QString& target, c
 
 } // namespace
 
-bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target, bool askOnCollision) {
+bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target, bool askOnCollision,
+                   const CopyFinisher& finish) {
     const auto mayReplace = [&] {
         return !askOnCollision || MessageBox::show(parent,
                                                    QStringLiteral("Файл \"") + target +
@@ -25,7 +26,7 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
                                                    QStringLiteral("Подтверждение замены файла"),
                                                    MessageBox::Buttons::OkCancel) == MessageBox::Answer::Ok;
     };
-    const ContentCopyResult result = CopyContentFile(source, target, ExistingTarget::Replace, mayReplace);
+    const ContentCopyResult result = CopyContentFile(source, target, ExistingTarget::Replace, mayReplace, finish);
     if (result.status != ContentCopyResult::Status::Failed) return result.copied();
     QString reason;
     switch (result.problem) {
@@ -35,6 +36,9 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
         break;
     case ContentCopyResult::Problem::SameFile:
         reason = QStringLiteral("файл не может быть скопирован сам в себя");
+        break;
+    case ContentCopyResult::Problem::Unfinished:
+        reason = QStringLiteral("не удалось записать тег: ") + SystemReason(result.errorNumber);
         break;
     case ContentCopyResult::Problem::System:
     case ContentCopyResult::Problem::None: reason = SystemReason(result.errorNumber); break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ContentCopy.h"
+
 #include <QString>
 
 class QWidget;
@@ -14,8 +16,10 @@ class QWidget;
 // only when it is complete, so a failed copy leaves no partial file and an older target stays as it
 // was. Anything under the target name is a collision, a link leading nowhere too; a link to a file stays
 // and the file it leads to is replaced, any other link is replaced itself. The source is only read.
-// Failures show the error box and give false.
-bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target, bool askOnCollision);
+// finish runs on the complete copy before it gets its name (the tag of a copy is written there). Failures
+// show the error box and give false.
+bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target, bool askOnCollision,
+                   const CopyFinisher& finish = {});
 
 // Deletes one file for good (no trash); a failure shows the error box and gives false.
 bool ShellDeleteFile(QWidget* parent, const QString& path);

@@ -2,6 +2,7 @@
 
 #include "base/FileContent.h"
 #include "base/FileNameCodec.h"
+#include "platform/InterruptCleanup.h"
 
 #include <QRandomGenerator>
 
@@ -27,6 +28,10 @@ public:
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     // Closes now, so that a late write error (full disk, network file system) is seen; 0 or errno.
     int close() {
         const int fd = fd_;
@@ -36,22 +41,6 @@ public:
 
 private:
     int fd_;
-};
-
-// The half-written copy goes away unless it was renamed to its target.
-class TemporaryFile final {
-public:
-    explicit TemporaryFile(QByteArray path) : path_(std::move(path)) {}
-    ~TemporaryFile() {
-        if (!path_.isEmpty()) ::unlink(path_.constData());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const QByteArray& path() const { return path_; }
-    void keep() { path_.clear(); }
-
-private:
-    QByteArray path_;
 };
 
 bool Interrupted(ssize_t result) {
@@ -85,20 +74,24 @@ int WriteAll(int out, const char* data, size_t size) {
 constexpr qint64 kToTheEnd = -1;
 
 // Copies count bytes from offset of in to out, or everything from offset on with kToTheEnd; 0 or errno.
-// The kernel's copy is tried first; when it cannot be used here, or reports the end, plain reads take
-// over, which also catches files whose size is not known beforehand (they report 0). A source that ends
-// before count bytes (a browser shortened the entry meanwhile) is an input/output error: the copy would
-// not be what was sent.
-int CopyBytes(int in, int out, qint64 offset, qint64 count) {
+// The kernel's copy is tried first, for count bytes or, to the end, for the size the source had when it
+// was opened (asked for more, it would refuse under a file size limit the copy itself stays within);
+// when it cannot be used here, or reports the end, plain reads take over, which also catches files whose
+// size is not known beforehand (they report 0) and files that grew. A source that ends before count
+// bytes (a browser shortened the entry meanwhile) is an input/output error: the copy would not be what
+// was sent.
+int CopyBytes(int in, int out, qint64 offset, qint64 count, qint64 sourceSize) {
     const bool toTheEnd = count == kToTheEnd;
     off_t from = off_t(offset);
     qint64 left = toTheEnd ? std::numeric_limits<qint64>::max() : count;
-    while (left > 0) {
+    qint64 kernelLeft = toTheEnd ? sourceSize - offset : count;
+    while (kernelLeft > 0) {
         const ssize_t n =
-            ::copy_file_range(in, &from, out, nullptr, size_t(std::min<qint64>(left, 1 << 30)), 0);
+            ::copy_file_range(in, &from, out, nullptr, size_t(std::min<qint64>(kernelLeft, 1 << 30)), 0);
         if (Interrupted(n)) continue;
         if (n > 0) {
             left -= n;
+            kernelLeft -= n;
             continue;
         }
         if (n < 0 && !KernelCopyUnavailable(errno)) return errno;
@@ -120,28 +113,106 @@ int CopyBytes(int in, int out, qint64 offset, qint64 count) {
     return 0;
 }
 
-// A new hidden file beside the target, readable like any new file of the user.
-FileHandle CreateTemporary(const QByteArray& folder, QByteArray& path, int& error) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + ".tg-copy-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return FileHandle(fd);
-        if (errno != EEXIST) break;
-    }
-    error = errno;
-    path.clear();
-    return FileHandle();
+QByteArray HiddenName(const QByteArray& folder) {
+    return folder + ".tg-copy-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
 }
 
-// Renames the complete copy to a name that must still be free; EEXIST when it was taken meanwhile. File
-// systems without the kernel's no-replace rename get a hard link, which refuses a taken name as well.
-int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
-    if (::link(from.constData(), to.constData()) != 0) return errno;
-    ::unlink(from.constData());
-    return 0;
+// Tests only: the named temporary is used even where unnamed files could be made.
+bool UnnamedTemporaryAllowed() {
+    static const bool allowed = qEnvironmentVariableIsEmpty("TROVEGLEANER_TEST_NAMED_TEMPORARY");
+    return allowed;
 }
+
+// The copy being written: an unnamed file of the target's folder where the file system makes them, so that
+// nothing is left behind whatever ends the process; otherwise a hidden named file, removed on failure and
+// on an interrupt.
+class Temporary final {
+public:
+    // 0 or errno.
+    int create(const QByteArray& folder) {
+        if (UnnamedTemporaryAllowed()) {
+            const int fd =
+                ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                fd_.reset(fd);
+                return 0;
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            auto named = std::make_unique<NamedTemporary>(HiddenName(folder));
+            const int fd = ::open(named->path().constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                fd_.reset(fd);
+                named_ = std::move(named);
+                return 0;
+            }
+            const int error = errno;
+            named->keep(); // not made: someone else's file, or none
+            if (error != EEXIST) return error;
+        }
+        return EEXIST;
+    }
+    int fd() const { return fd_.get(); }
+
+    // Gives the complete copy its name; EEXIST in Keep mode when the name is taken, also when it was
+    // taken meanwhile. 0 or errno.
+    int publish(const QByteArray& destination, ExistingTarget mode) {
+        if (named_) {
+            if (const int error = fd_.close()) return error;
+            const int error =
+                mode == ExistingTarget::Keep
+                    ? RenameWithoutReplacing(named_->path(), destination)
+                    : (::rename(named_->path().constData(), destination.constData()) == 0 ? 0 : errno);
+            if (error == 0) named_->keep();
+            return error;
+        }
+        if (mode == ExistingTarget::Keep) {
+            if (const int error = linkAs(destination)) return error;
+            const int error = fd_.close();
+            if (error != 0) ::unlink(destination.constData());
+            return error;
+        }
+        // Replacing: the copy gets a hidden name beside the target first, then takes the target's place.
+        const qsizetype slash = destination.lastIndexOf('/');
+        NamedTemporary linked(HiddenName(destination.left(slash + 1)));
+        if (const int error = linkAs(linked.path())) {
+            linked.keep();
+            return error;
+        }
+        if (const int error = fd_.close()) return error;
+        if (::rename(linked.path().constData(), destination.constData()) != 0) return errno;
+        linked.keep();
+        return 0;
+    }
+
+private:
+    // Links the unnamed file under a name that must be free; 0 or errno.
+    int linkAs(const QByteArray& name) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_.get());
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != ENOENT) return errno;
+        // Without /proc, the descriptor itself (needs the privilege to do so).
+        if (::linkat(fd_.get(), "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return 0;
+        return errno;
+    }
+
+    // Renames a complete named copy to a name that must still be free; EEXIST when it was taken
+    // meanwhile. File systems without the kernel's no-replace rename get a hard link, which refuses a
+    // taken name as well.
+    static int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+        if (::link(from.constData(), to.constData()) != 0) return errno;
+        ::unlink(from.constData());
+        return 0;
+    }
+
+    FileHandle fd_;
+    std::unique_ptr<NamedTemporary> named_;
+};
 
 ContentCopyResult Failure(ContentCopyResult::Problem problem, int errorNumber = 0) {
     return {ContentCopyResult::Status::Failed, problem, errorNumber};
@@ -158,10 +229,13 @@ QString SystemReason(int errorNumber) {
 }
 
 ContentCopyResult CopyContentFile(const QString& source, const QString& target, ExistingTarget mode,
-                                  const std::function<bool()>& mayReplace) {
+                                  const std::function<bool()>& mayReplace, const CopyFinisher& finish) {
     using Problem = ContentCopyResult::Problem;
+    InterruptCleanup::Install();
     const QByteArray from = FileNameCodec::encode(source);
     const QByteArray to = FileNameCodec::encode(target);
+    // A name with a NUL would be cut there by the system: another file than the one named.
+    if (from.contains('\0') || to.contains('\0')) return SystemFailure(EINVAL);
 
     // Non-blocking, so that a pipe or device listed among the files cannot hang the copy before it is
     // refused.
@@ -194,32 +268,30 @@ ContentCopyResult CopyContentFile(const QString& source, const QString& target, 
     }
 
     const qsizetype slash = destination.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : destination.left(slash + 1);
-    QByteArray temporaryPath;
-    int error = 0;
-    FileHandle out = CreateTemporary(folder, temporaryPath, error);
-    if (out.get() < 0) return SystemFailure(error);
-    TemporaryFile temporary(temporaryPath);
+    Temporary temporary;
+    if (const int error = temporary.create(slash < 0 ? QByteArray() : destination.left(slash + 1)))
+        return SystemFailure(error);
 
     // A browser's cache entry gives the body the server sent, without the browser's records.
     const CacheEntry entry = CacheEntryOf(in.get(), qint64(sourceStat.st_size));
-    error = entry.isEntry() ? CopyBytes(in.get(), out.get(), entry.bodyOffset, entry.bodySize)
-                            : CopyBytes(in.get(), out.get(), 0, kToTheEnd);
-    if (error == 0) {
-        // The copy keeps the time the cached file was last written, like a copy in a file manager.
-        const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
-        ::futimens(out.get(), times);
-        error = out.close();
-    }
-    if (error == 0) {
-        if (mode == ExistingTarget::Keep) {
-            error = RenameWithoutReplacing(temporary.path(), destination);
-            if (error == EEXIST) return {ContentCopyResult::Status::TargetExists};
-        } else if (::rename(temporary.path().constData(), destination.constData()) != 0) {
-            error = errno;
-        }
-    }
+    const qint64 sourceSize = qint64(sourceStat.st_size);
+    int error = entry.isEntry()
+                    ? CopyBytes(in.get(), temporary.fd(), entry.bodyOffset, entry.bodySize, sourceSize)
+                    : CopyBytes(in.get(), temporary.fd(), 0, kToTheEnd, sourceSize);
     if (error != 0) return SystemFailure(error);
-    temporary.keep();
-    return {};
+    // What is added to the copy (a tag) is added before it has a name that anyone else can open.
+    if (finish) {
+        if (const int finishError = finish(temporary.fd())) return Failure(Problem::Unfinished, finishError);
+    }
+    // The copy keeps the time the cached file was last written, like a copy in a file manager.
+    const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
+    ::futimens(temporary.fd(), times);
+    struct stat copyStat {};
+    if (::fstat(temporary.fd(), &copyStat) != 0) return SystemFailure(errno);
+    error = temporary.publish(destination, mode);
+    if (error == EEXIST && mode == ExistingTarget::Keep) return {ContentCopyResult::Status::TargetExists};
+    if (error != 0) return SystemFailure(error);
+    ContentCopyResult copied;
+    copied.size = qint64(copyStat.st_size);
+    return copied;
 }

@@ -5,10 +5,13 @@
 #include <functional>
 
 // Copies one found file's content to a target path: for a browser's cache entry the body the server sent,
-// for any other file the whole file. The bytes go to a hidden temporary file in the target's folder that
-// is renamed to the target only when it is complete, so a failed copy leaves no partial file and an older
-// target stays as it was. The copy keeps the source's modification time. The source is only read. No
-// boxes and no widgets: the window and the command-line extraction both copy through here.
+// for any other file the whole file. The bytes go to an unnamed temporary file in the target's folder
+// (O_TMPFILE) that is linked under the target name only when it is complete; where the file system has
+// no unnamed files, to a hidden named one that is renamed, and removed on failure and on SIGINT, SIGTERM
+// and SIGHUP (platform/InterruptCleanup.h). So neither a failed nor an interrupted copy leaves a partial
+// file, and an older target stays as it was. SIGXFSZ is ignored: a write past the file size limit fails
+// with EFBIG like a write onto a full disk. The copy keeps the source's modification time. The source is only
+// read. No boxes and no widgets: the window and the command-line extraction both copy through here.
 
 enum class ExistingTarget {
     // Anything under the target name is a collision, a link leading nowhere too. It is replaced when
@@ -33,19 +36,26 @@ struct ContentCopyResult {
         NotAFile,       // the source is no regular file
         FolderInTheWay, // a folder stands under the target name
         SameFile,       // the target is the source itself
+        Unfinished,     // the finishing step failed; errorNumber holds its reason
     };
     Status status = Status::Copied;
     Problem problem = Problem::None;
     int errorNumber = 0;
+    qint64 size = 0; // of the copy as saved, when copied
 
     bool copied() const { return status == Status::Copied; }
 };
 
-// Paths are display texts, turned back into the file system's bytes (FileNameCodec). mayReplace is asked
-// once, before anything is written, when the target name is taken in Replace mode; an empty function
-// allows the replacement.
+// Runs on the complete copy (open for reading and writing) before it gets its name, e.g. to write a tag
+// into it; 0 or errno. A failure leaves no copy.
+using CopyFinisher = std::function<int(int fd)>;
+
+// Paths are display texts, turned back into the file system's bytes (FileNameCodec); a path holding a
+// NUL fails with EINVAL. mayReplace is asked once, before anything is written, when the target name is
+// taken in Replace mode; an empty function allows the replacement.
 ContentCopyResult CopyContentFile(const QString& source, const QString& target, ExistingTarget mode,
-                                  const std::function<bool()>& mayReplace = {});
+                                  const std::function<bool()>& mayReplace = {},
+                                  const CopyFinisher& finish = {});
 
 // The system's text for an errno value.
 QString SystemReason(int errorNumber);

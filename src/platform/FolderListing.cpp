@@ -13,6 +13,12 @@ FolderListing::Hook& TestHook() {
 }
 
 void Fill(const struct stat& st, EntryStat& out) {
+    out = EntryStatOf(st);
+}
+} // namespace
+
+EntryStat EntryStatOf(const struct stat& st) {
+    EntryStat out;
     out.size = st.st_size;
     out.modifiedSecs = st.st_mtim.tv_sec;
     out.isFolder = S_ISDIR(st.st_mode);
@@ -20,8 +26,8 @@ void Fill(const struct stat& st, EntryStat& out) {
     out.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     out.device = st.st_dev;
     out.inode = st.st_ino;
+    return out;
 }
-} // namespace
 
 FolderListing::FolderListing(const QByteArray& folderPath) : folderPath_(folderPath) {
     dir_ = opendir(folderPath.constData());

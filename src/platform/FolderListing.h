@@ -5,6 +5,7 @@
 #include <functional>
 
 struct __dirstream;
+struct stat;
 
 // What the scan needs to know of one directory entry (links are followed).
 struct EntryStat {
@@ -47,6 +48,9 @@ private:
     qsizetype nameLength_ = 0;
     unsigned char type_ = 0;
 };
+
+// What a stat() of an entry says, as the scan needs it.
+EntryStat EntryStatOf(const struct stat& st);
 
 // The identity of a folder (device and inode), so that a walk can tell where it has been.
 bool StatFolder(const QByteArray& folderPath, EntryStat& out);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/FolderListing.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <set>
+#include <utility>
+
+// One regular file the walk found.
+struct WalkedFile {
+    QString path;       // for messages and output: the source folder's path and the names below it
+    QString name;       // the file's own name
+    QString openPath;   // opens the file whatever the depth: through its folder's open descriptor
+    EntryStat stat;     // as listed
+    int folderFd = -1;  // the open folder it is in, while the visitor runs
+    QByteArray rawName; // its name's bytes in that folder
+};
+
+// Walks a folder and its subfolders, each folder opened relative to its parent (openat, fdopendir), so
+// that no path longer than PATH_MAX is ever handed to the system and a tree of any depth is walked.
+// Links to folders are followed; a folder reached again (a cycle of links) and the skipped folder (the
+// destination) are not entered. Files and subfolders are visited in byte order of their names, files
+// first, so that runs over the same tree visit it the same way.
+class SourceWalk final {
+public:
+    using FileVisitor = std::function<void(const WalkedFile& file)>;
+    // A folder that could not be opened or listed: its path and errno.
+    using FolderFailure = std::function<void(const QString& path, int error)>;
+
+    SourceWalk(FileVisitor onFile, FolderFailure onFailure)
+        : onFile_(std::move(onFile)), onFailure_(std::move(onFailure)) {}
+    // The folder (device and inode) that is never entered.
+    void skipFolder(std::pair<quint64, quint64> id) { skipped_ = id; }
+    void run(const QByteArray& root, const QString& rootText);
+
+    // Whether the file is still a regular file in its folder (not gone, not replaced by a folder); for
+    // the visitor.
+    static bool StillAFile(const WalkedFile& file);
+
+    // Tests only: runs after a file was listed and before it is visited, so that a test can change it
+    // as another program could.
+    using Hook = std::function<void(const WalkedFile& file)>;
+    static void setTestHook(Hook hook);
+
+private:
+    void walk(int folderFd, const QString& folderText);
+
+    FileVisitor onFile_;
+    FolderFailure onFailure_;
+    std::pair<quint64, quint64> skipped_{~quint64(0), ~quint64(0)};
+    std::set<std::pair<quint64, quint64>> walked_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+
+// A copy is written to a temporary file that gets its name only when complete. Where the file system
+// cannot make unnamed files, the temporary has a hidden name for a while; an interrupt (SIGINT, SIGTERM,
+// SIGHUP) must not leave it behind. And a write past the file size limit must fail with EFBIG, reported
+// like a full disk, instead of ending the process through SIGXFSZ.
+namespace InterruptCleanup {
+
+// Once per process: ignores SIGXFSZ, and handles SIGINT, SIGTERM and SIGHUP by removing every named
+// temporary file that is registered and then ending the process as the signal would have. A signal the
+// process was started ignoring stays ignored.
+void Install();
+
+} // namespace InterruptCleanup
+
+// Keeps a named temporary file registered for removal on an interrupt while it lives, and removes the
+// file itself when it goes unless it was kept.
+class NamedTemporary final {
+public:
+    // Registered before the file is made, so that no moment is left where it exists unregistered.
+    explicit NamedTemporary(QByteArray path);
+    ~NamedTemporary();
+    NamedTemporary(const NamedTemporary&) = delete;
+    NamedTemporary& operator=(const NamedTemporary&) = delete;
+
+    const QByteArray& path() const { return path_; }
+    // The file got its final name (or was never made): nothing to remove.
+    void keep();
+
+private:
+    QByteArray path_;
+    int slot_ = -1;
+};
