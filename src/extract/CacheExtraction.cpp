@@ -6,6 +6,7 @@
 #include "base/FileNames.h"
 #include "base/Id3v1Tag.h"
 #include "base/ProposedName.h"
+#include "base/SparseEntry.h"
 #include "base/TagFromName.h"
 #include "extract/ExtractOptions.h"
 #include "platform/ContentCopy.h"
@@ -49,6 +50,8 @@ QString CopyProblem(const ContentCopyResult& result) {
     case ContentCopyResult::Problem::NotAFile: return QStringLiteral("not a regular file any more");
     case ContentCopyResult::Problem::FolderInTheWay: return QStringLiteral("a folder has that name");
     case ContentCopyResult::Problem::SameFile: return QStringLiteral("the file would be copied onto itself");
+    case ContentCopyResult::Problem::NotWhole: return QStringLiteral("only a part of the medium is cached");
+    case ContentCopyResult::Problem::Undecodable: return QStringLiteral("the encoded body does not decode");
     case ContentCopyResult::Problem::System:
     case ContentCopyResult::Problem::None: break;
     }
@@ -163,9 +166,11 @@ private:
         // Sorted, so that runs over the same cache number taken names the same way.
         std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) { return a.name < b.name; });
         std::sort(folders.begin(), folders.end());
-        for (const Found& file : files)
-            handleFile(folderText + FileNameCodec::decode(file.name.constData(), file.name.size()),
-                       FileNameCodec::decode(file.name.constData(), file.name.size()), file.stat);
+        for (const Found& file : files) {
+            const QString name = FileNameCodec::decode(file.name.constData(), file.name.size());
+            if (IsSparseRangesPiece(folderText, name)) continue; // read with its "_0"
+            handleFile(folderText + name, name, file.stat);
+        }
         for (const QByteArray& name : folders) {
             walk(folder + '/' + name,
                  folderText + FileNameCodec::decode(name.constData(), name.size()) + u'/');
@@ -190,7 +195,7 @@ private:
         }
         QString proposed = ProposedMediaName(tag_, path, fileName, content);
         if (!IsPlainFileName(proposed)) proposed = fileName;
-        const qint64 size = content.entry.isEntry() ? content.entry.bodySize : st.size;
+        const qint64 size = content.entry.isEntry() ? content.size : st.size;
 
         QString saved;
         // Numbers below the one after the last taken or given for this name are all taken: the search

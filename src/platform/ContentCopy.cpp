@@ -158,7 +158,7 @@ QString SystemReason(int errorNumber) {
 }
 
 ContentCopyResult CopyContentFile(const QString& source, const QString& target, ExistingTarget mode,
-                                  const std::function<bool()>& mayReplace) {
+                                  const std::function<bool()>& mayReplace, MediumPart part) {
     using Problem = ContentCopyResult::Problem;
     const QByteArray from = FileNameCodec::encode(source);
     const QByteArray to = FileNameCodec::encode(target);
@@ -201,10 +201,17 @@ ContentCopyResult CopyContentFile(const QString& source, const QString& target, 
     if (out.get() < 0) return SystemFailure(error);
     TemporaryFile temporary(temporaryPath);
 
-    // A browser's cache entry gives the body the server sent, without the browser's records.
-    const CacheEntry entry = CacheEntryOf(in.get(), qint64(sourceStat.st_size));
-    error = entry.isEntry() ? CopyBytes(in.get(), out.get(), entry.bodyOffset, entry.bodySize)
-                            : CopyBytes(in.get(), out.get(), 0, kToTheEnd);
+    // A browser's cache entry gives the medium the server sent, without the browser's records.
+    const ContentReader medium(source);
+    const bool plain = !medium.entry().isEntry() && medium.medium().pieces.size() <= 1;
+    if (!plain && !medium.problem().isEmpty()) return Failure(Problem::Undecodable);
+    if (!plain && part == MediumPart::Whole && !medium.isWhole()) return Failure(Problem::NotWhole);
+    error = plain ? CopyBytes(in.get(), out.get(), 0, kToTheEnd) : 0;
+    if (!plain) {
+        for (const ContentReader::Stretch& s : medium.stretches()) {
+            if ((error = CopyBytes(s.fd, out.get(), s.fileOffset, s.length)) != 0) break;
+        }
+    }
     if (error == 0) {
         // The copy keeps the time the cached file was last written, like a copy in a file manager.
         const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};

@@ -33,6 +33,8 @@ struct ContentCopyResult {
         NotAFile,       // the source is no regular file
         FolderInTheWay, // a folder stands under the target name
         SameFile,       // the target is the source itself
+        NotWhole,       // only a part of the medium is kept and the whole was asked for
+        Undecodable,    // the body the server encoded does not decode
     };
     Status status = Status::Copied;
     Problem problem = Problem::None;
@@ -41,11 +43,16 @@ struct ContentCopyResult {
     bool copied() const { return status == Status::Copied; }
 };
 
+// What of a medium is copied: all of it (a medium not kept whole is refused), or the bytes from its
+// start up to its first gap.
+enum class MediumPart { Whole, UpToFirstGap };
+
 // Paths are display texts, turned back into the file system's bytes (FileNameCodec). mayReplace is asked
 // once, before anything is written, when the target name is taken in Replace mode; an empty function
 // allows the replacement.
 ContentCopyResult CopyContentFile(const QString& source, const QString& target, ExistingTarget mode,
-                                  const std::function<bool()>& mayReplace = {});
+                                  const std::function<bool()>& mayReplace = {},
+                                  MediumPart part = MediumPart::Whole);
 
 // The system's text for an errno value.
 QString SystemReason(int errorNumber);

@@ -4,11 +4,13 @@
 #include "base/FileHead.h"
 #include "base/FileNames.h"
 #include "base/ProposedName.h"
+#include "base/RowText.h"
 #include "core/CacheFind.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QToolButton>
@@ -17,6 +19,23 @@
 namespace {
 const QString kTypeCaption = QStringLiteral("Тип");
 constexpr int kTypeColumn = ResultRow::ColumnOf(ResultRow::AttributesOrType);
+// The row is the medium: its size, its web address and the files it is read from in the caption's
+// tooltip, and for a medium kept only in part how much of it is there in the type cell's tooltip.
+void ShowMedium(QTreeWidgetItem* item, const RecognisedContent& content) {
+    QStringList tip;
+    if (!content.address.isEmpty()) tip << content.address;
+    if (content.medium.pieces.size() > 1) tip << content.medium.pieces;
+    if (!tip.isEmpty()) item->setToolTip(ResultRow::kCaption, tip.join(u'\n'));
+    if (content.entry.isEntry()) ResultRow::SetCell(item, ResultRow::Size, SizeText(content.size));
+    QString part;
+    if (!content.whole) {
+        const int percent = content.medium.percentStored();
+        part = percent < 0 ? QCoreApplication::translate("TypeAnalysis", "частично")
+                           : QCoreApplication::translate("TypeAnalysis", "частично, %1%").arg(percent);
+    }
+    item->setToolTip(kTypeColumn, part);
+}
+
 } // namespace
 
 void ReadFailures::report(TCacheFindForm& form) const {
@@ -45,7 +64,7 @@ void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures) {
     } catch (const FileReadError& error) {
         if (failures.count++ == 0) failures.first = error.message();
     }
-    if (!content.address.isEmpty()) item->setToolTip(ResultRow::kCaption, content.address);
+    ShowMedium(item, content);
 
     // A name the row already has (found from a tag during the search, or typed) stays; the command-line
     // extraction proposes through ProposedMediaName, the same steps in one call.
