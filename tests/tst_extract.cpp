@@ -160,6 +160,45 @@ private slots:
         QCOMPARE(Fingerprint(Data(browser)), before);
     }
 
+    // Media the cache keeps only in part are left out and counted; with --partial they are saved under a
+    // name that says so, holding the bytes up to their first gap. No other saved file is anything but a
+    // whole original.
+    void partialMedia_data() {
+        QTest::addColumn<bool>("partial");
+        QTest::newRow("left out") << false;
+        QTest::newRow("--partial") << true;
+    }
+    void partialMedia() {
+        QFETCH(bool, partial);
+        const QString source = Data("chromium-played/Cache_Data");
+        TestTree destination;
+        QStringList arguments{"--extract", source, destination.root()};
+        if (partial) arguments << "--partial";
+        const Run run = Extract(arguments);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        const struct {
+            const char* name;
+            const char* original;
+            int bytes;
+        } parts[] = {{"tone (partial).wav", "tone.wav", 2000},
+                     {"videoplayback (partial).mp4", "videoplayback.mp4", 2048},
+                     {"clip (partial).mp4", "clip.mp4", 12288},
+                     {"tagged-v1 (partial).mp3", "tagged-v1.mp3", 1000}};
+        const QString leftOut = QStringLiteral("4 partial media left out (--partial saves their first part)");
+        QCOMPARE(run.lines().contains(leftOut), !partial);
+        for (const auto& p : parts) {
+            const QString saved = destination.root() + p.name;
+            QCOMPARE(QFileInfo::exists(saved), partial);
+            if (partial) QCOMPARE(ReadAll(saved), ReadAll(Data("originals/") + p.original).left(p.bytes));
+        }
+        QSet<QByteArray> originals;
+        for (const QString& name : Entries(Data("originals"))) originals.insert(ReadAll(Data("originals/") + name));
+        for (const QString& name : Entries(destination.root())) {
+            if (!name.contains("(partial)")) QVERIFY2(originals.contains(ReadAll(destination.root() + name)), qPrintable(name));
+        }
+    }
+
     // Names where the search and the analysis both take part: a file called "*.mp3" is named from its
     // tags even when its content is another type, a tag name equal to the file's own counts as none.
     void namesAsTheWindowProposes() {

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -219,6 +220,34 @@ private slots:
         // Without headers the whole size is unknown: the medium is not called whole.
         QVERIFY(!content.isWhole());
         QCOMPARE(RecogniseContent(main).type, QString("OGG"));
+    }
+
+    // A file where Firefox keeps its entries that does not parse as one may hold the browser's records
+    // after the body: no part of it is copied, and it is never called whole. Elsewhere the same bytes
+    // are a plain file.
+    void firefoxFileThatDoesNotParse_data() {
+        QTest::addColumn<QString>("relativePath");
+        QTest::addColumn<bool>("browsersFile");
+        QTest::newRow("entries") << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << true;
+        QTest::newRow("doomed") << "cache2/doomed/2022518483" << true;
+        QTest::newRow("elsewhere") << "music/tone.ogg" << false;
+    }
+    void firefoxFileThatDoesNotParse() {
+        QFETCH(QString, relativePath);
+        QFETCH(bool, browsersFile);
+        TestTree tree;
+        const QByteArray bytes = ReadAll(Data("originals/tone.ogg")) + QByteArray(":http://x/tone.ogg\0response-head\0", 34);
+        const QString path = tree.file(relativePath, bytes);
+        const RecognisedContent content = RecogniseContent(path);
+        QCOMPARE(content.type, QString("OGG"));
+        QCOMPARE(content.whole, !browsersFile);
+        QCOMPARE(PartOfMediumCanBeSaved(content), !browsersFile);
+        for (const MediumPart part : {MediumPart::Whole, MediumPart::UpToFirstGap}) {
+            const QString target = tree.root() + QString::number(int(part));
+            const ContentCopyResult copy = CopyContentFile(path, target, ExistingTarget::Keep, {}, part);
+            QCOMPARE(copy.copied(), !browsersFile);
+            QCOMPARE(QFileInfo::exists(target), !browsersFile);
+        }
     }
 
     // A body that does not decode is unreadable: recognition reports it, the copy refuses it, and no

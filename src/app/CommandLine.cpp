@@ -56,6 +56,13 @@ struct Options {
         QStringLiteral("With --extract: write artist and title from the saved name into the "
                        "ID3v1 tag of MP3 copies, as the copy page does.")};
 
+    QCommandLineOption partial{
+        QStringLiteral("partial"),
+        QStringLiteral("With --extract: also save media the cache keeps only in part (the user stopped "
+                       "playing, the server sent pieces), as \"<name> (partial).<ext>\": the bytes from the "
+                       "start up to the first missing byte. Without it they are left out and counted. A "
+                       "medium whose start is missing is never saved.")};
+
     explicit Options(QCommandLineParser& parser) {
         printPathBox.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.setApplicationDescription(QStringLiteral(
@@ -65,7 +72,7 @@ struct Options {
             "With --extract <source> <destination>, the media of <source> are saved into\n"
             "<destination> from the command line, e.g.\n"
             "  trovegleaner --extract ~/.cache/chromium/Default/Cache/Cache_Data ~/Music/saved"));
-        parser.addOptions({help, version, printPathBox, extract, types, minSize, newerThan, dryRun, tag});
+        parser.addOptions({help, version, printPathBox, extract, types, minSize, newerThan, dryRun, tag, partial});
         parser.addPositionalArgument(
             QStringLiteral("folder"),
             QStringLiteral("The folder to search, e.g. a browser's cache folder; with "
@@ -138,6 +145,7 @@ CommandLine ExtractCommand(const QCommandLineParser& parser, const Options& opti
         problem = ParseNewerThan(parser.value(options.newerThan), request.boundSecs);
     if (!problem.isEmpty()) return UsageError(program, problem);
     request.dryRun = parser.isSet(options.dryRun);
+    request.partial = parser.isSet(options.partial);
     request.writeTags = parser.isSet(options.tag);
 
     CommandLine result;

@@ -90,6 +90,7 @@ ContentReader::ContentReader(const QString& path) {
         LayOutEntryBody(layout_, entry_, pieces_[0]->source.bytesAt(entry_.headersOffset, entry_.headersSize));
     } else {
         LayOutPlainFile(layout_, size);
+        layout_.endUnknown = IsFirefoxEntryPath(path);
     }
     if (!layout_.encoding.isEmpty()) {
         decoded_ = std::make_unique<DecodedBody>(
@@ -232,4 +233,8 @@ RecognisedContent RecogniseContent(const QString& path) {
     const ContentHead content = HeadOf(reader, path, kModernHeadSize);
     return {RecogniseType(content.head), content.entry.address, content.entry, reader.medium(), reader.size(),
             !reader.isOpen() || reader.isWhole()};
+}
+
+bool PartOfMediumCanBeSaved(const RecognisedContent& content) {
+    return content.size > 0 && !content.medium.endUnknown;
 }

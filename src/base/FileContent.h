@@ -43,6 +43,9 @@ struct RecognisedContent {
     bool whole = true;
 };
 RecognisedContent RecogniseContent(const QString& path);
+// Whether a medium kept only in part has a first part to save: its start is there, and where the
+// browser's records begin is known.
+bool PartOfMediumCanBeSaved(const RecognisedContent& content);
 
 // Reads the content of the regular file at path: its size, and count bytes at offset (within the
 // content) into out. False when the file is missing or no regular file, or the bytes are not there.

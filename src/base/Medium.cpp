@@ -20,7 +20,7 @@ qint64 MediumLayout::prefixSize() const {
 }
 
 bool MediumLayout::whole() const {
-    if (damaged) return false;
+    if (damaged || endUnknown) return false;
     const qint64 prefix = prefixSize();
     if (prefix != storedSize()) return false;
     if (totalSize >= 0) return prefix == totalSize;
@@ -85,4 +85,21 @@ void LayOutSparse(MediumLayout& layout, const QByteArray& headers, const SparseF
     std::vector<MediumExtent> stored;
     for (const SparseRange& r : ranges.ranges) stored.push_back({rangesPiece, r.offset, r.dataOffset, r.length});
     layout.extents = PlaceRanges(std::move(stored));
+}
+
+bool IsFirefoxEntryPath(const QString& path) {
+    const QStringList parts = path.split(u'/');
+    if (parts.size() >= 3 && parts.at(parts.size() - 2) == QStringLiteral("doomed") &&
+        parts.at(parts.size() - 3) == QStringLiteral("cache2"))
+        return true;
+    const QString& name = parts.last();
+    if (name.size() != 40) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); });
+}
+
+QString PartialMediumName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString mark = QStringLiteral(" (partial)");
+    return dot <= 0 ? QString(name + mark) : QString(name.left(dot) + mark + name.mid(dot));
 }

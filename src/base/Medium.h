@@ -34,6 +34,9 @@ struct MediumLayout {
     QString address;
     bool sparse = false;
     bool damaged = false;              // records were cut short or did not match their CRC
+    // The file is a browser's entry that does not parse (a leftover, or one being written): where its
+    // body ends is not known, so no part of it is a medium's bytes without the browser's records.
+    bool endUnknown = false;
 
     qint64 storedSize() const;
     // The bytes from offset 0 up to the first gap: what can be read in one run.
@@ -52,6 +55,12 @@ void LayOutEntryBody(MediumLayout& layout, const CacheEntry& entry, const QByteA
 // The layout of a sparse entry: its "_0" headers (may be empty when "_0" was cut short) and its "_s"
 // ranges, kept in piece rangesPiece.
 void LayOutSparse(MediumLayout& layout, const QByteArray& headers, const SparseFile& ranges, int rangesPiece);
+
+// Whether the path is where Firefox keeps its entries ("<40 hex>", or a file in "cache2/doomed").
+bool IsFirefoxEntryPath(const QString& path);
+
+// "name.ext" → "name (partial).ext": the name a medium kept only in part is saved under.
+QString PartialMediumName(const QString& name);
 
 // Puts ranges in offset order and drops what overlaps bytes already placed (duplicates and overlaps
 // keep the first range that starts lower).

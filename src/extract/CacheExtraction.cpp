@@ -85,6 +85,8 @@ public:
                         QStringLiteral(", %1 failed, %2 skipped (not recognised or left out by the options)")
                             .arg(failed_)
                             .arg(skipped_));
+        if (partial_ > 0)
+            Print(out_, QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(partial_));
         std::fflush(out_);
         std::fflush(err_);
         return failed_ == 0 ? 0 : 1;
@@ -193,8 +195,14 @@ private:
             ++skipped_;
             return;
         }
+        // A medium kept only in part is never saved under the whole one's name.
+        if (!content.whole && (!r_.partial || !PartOfMediumCanBeSaved(content))) {
+            ++partial_;
+            return;
+        }
         QString proposed = ProposedMediaName(tag_, path, fileName, content);
         if (!IsPlainFileName(proposed)) proposed = fileName;
+        if (!content.whole) proposed = PartialMediumName(proposed);
         const qint64 size = content.entry.isEntry() ? content.size : st.size;
 
         QString saved;
@@ -207,7 +215,8 @@ private:
                 if (!planned_.contains(candidate) && !Exists(destination_ + candidate)) saved = candidate;
             } else {
                 const ContentCopyResult result =
-                    CopyContentFile(path, destination_ + candidate, ExistingTarget::Keep);
+                    CopyContentFile(path, destination_ + candidate, ExistingTarget::Keep, {},
+                                    content.whole ? MediumPart::Whole : MediumPart::UpToFirstGap);
                 if (result.status != ContentCopyResult::Status::TargetExists && !result.copied()) {
                     failure(path,
                             QStringLiteral("cannot save as \"%1\": %2").arg(candidate, CopyProblem(result)));
@@ -247,6 +256,7 @@ private:
     int saved_ = 0;
     int failed_ = 0;
     int skipped_ = 0;
+    int partial_ = 0;
 };
 
 } // namespace

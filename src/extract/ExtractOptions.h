@@ -16,6 +16,7 @@ struct ExtractRequest {
     qint64 boundSecs = std::numeric_limits<qint64>::min(); // files last written earlier are left out
     bool dryRun = false;
     bool writeTags = false;
+    bool partial = false; // media kept only in part are saved as "<name> (partial).<ext>"
 };
 
 // Every type text the type analysis gives.

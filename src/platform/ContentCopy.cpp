@@ -203,9 +203,10 @@ ContentCopyResult CopyContentFile(const QString& source, const QString& target, 
 
     // A browser's cache entry gives the medium the server sent, without the browser's records.
     const ContentReader medium(source);
-    const bool plain = !medium.entry().isEntry() && medium.medium().pieces.size() <= 1;
+    const bool plain = !medium.entry().isEntry() && medium.medium().pieces.size() <= 1 && medium.isWhole();
     if (!plain && !medium.problem().isEmpty()) return Failure(Problem::Undecodable);
-    if (!plain && part == MediumPart::Whole && !medium.isWhole()) return Failure(Problem::NotWhole);
+    if (!plain && (part == MediumPart::Whole || medium.medium().endUnknown) && !medium.isWhole())
+        return Failure(Problem::NotWhole);
     error = plain ? CopyBytes(in.get(), out.get(), 0, kToTheEnd) : 0;
     if (!plain) {
         for (const ContentReader::Stretch& s : medium.stretches()) {
