@@ -130,7 +130,8 @@ private slots:
     }
 
     // The window lists one row per medium: a sparse entry's "_0" with the medium's size, its pieces and
-    // address in the tooltip, and how much there is of a medium kept in part.
+    // address in the tooltip, and how much there is of a medium kept in part. Identical media (played and
+    // fetched encoded, played whole and in pieces) are one row naming the other file.
     void searchListsMedia() {
         const QMap<QString, QByteArray> before = Fingerprint(PlayedFolder());
         FormHarness h;
@@ -139,7 +140,11 @@ private slots:
         h->cbAutoAnalyze->setChecked(true);
         h->cbHideUnknown->setChecked(true);
         h.search();
-        QCOMPARE(h->lwFiles->topLevelItemCount(), kPlayedRows);
+        // Whole media by their original, media kept in part each on its own.
+        const auto medium = [](const Played& p) { return p.percent == 100 ? QString(p.original) : QString(p.path); };
+        QMultiMap<QString, const Played*> groups;
+        for (const Played& p : kPlayed) groups.insert(medium(p), &p);
+        QCOMPARE(h->lwFiles->topLevelItemCount(), groups.uniqueKeys().size());
         QSet<QString> seen;
         for (int row = 0; row < h->lwFiles->topLevelItemCount(); ++row) {
             QTreeWidgetItem* item = h->lwFiles->topLevelItem(row);
@@ -149,14 +154,18 @@ private slots:
             const auto p = std::find_if(std::begin(kPlayed), std::end(kPlayed),
                                         [&](const Played& x) { return address == x.path; });
             QVERIFY2(p != std::end(kPlayed), qPrintable(address));
-            QVERIFY(!seen.contains(address));
-            seen.insert(address);
+            QVERIFY(!seen.contains(medium(*p)));
+            seen.insert(medium(*p));
             QCOMPARE(item->text(kType), QString(p->type));
-            QCOMPARE(tip.size(), 1 + (p->pieces > 1 ? p->pieces : 0));
-            if (p->pieces > 1) QVERIFY(tip.last().endsWith(item->text(0).left(17) + u's'));
-            const QString expectedTip = p->percent == 100 ? QString() : QStringLiteral("частично, %1%").arg(p->percent);
-            QCOMPARE(item->toolTip(kType), expectedTip);
             QCOMPARE(item->text(kSize), SizeText(p->firstGap));
+            QStringList expectedTip{tip.first()};
+            if (p->pieces > 1) expectedTip << PlayedFolder() + item->text(0) << PlayedFolder() + item->text(0).left(17) + u's';
+            for (const Played* other : groups.values(medium(*p))) {
+                if (other != p) expectedTip << QStringLiteral("тот же файл: ") + EntryWithPath(other->path);
+            }
+            QCOMPARE(tip, expectedTip);
+            const QString partTip = p->percent == 100 ? QString() : QStringLiteral("частично, %1%").arg(p->percent);
+            QCOMPARE(item->toolTip(kType), partTip);
         }
         QVERIFY(MessageBox::shown().isEmpty());
         QCOMPARE(Fingerprint(PlayedFolder()), before);

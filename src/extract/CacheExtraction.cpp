@@ -5,6 +5,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileNames.h"
 #include "base/Id3v1Tag.h"
+#include "base/IdenticalMedia.h"
 #include "base/ProposedName.h"
 #include "base/SparseEntry.h"
 #include "base/TagFromName.h"
@@ -71,6 +72,19 @@ int MakeFolders(const QByteArray& path) {
     return 0;
 }
 
+// The files already in the destination (not its subfolders, not the copies being written), as media
+// saved before.
+void RememberSavedMedia(const QByteArray& folder, const QString& folderText, IdenticalMedia& known) {
+    FolderListing listing(folder);
+    while (listing.next()) {
+        EntryStat st;
+        const QByteArray name(listing.name(), listing.nameLength());
+        if (name.startsWith(".tg-copy-") || !listing.stat(st) || !st.isRegularFile) continue;
+        known.add(folderText + FileNameCodec::decode(name.constData(), name.size()), st.size,
+                  IdenticalMedia::Kind::PlainFile);
+    }
+}
+
 class Extraction final {
 public:
     Extraction(const ExtractRequest& request, std::FILE* out, std::FILE* err)
@@ -79,14 +93,18 @@ public:
     int run() {
         if (!prepareDestination()) return kBadUsage;
         walk(FileNameCodec::encode(r_.source), WithTrailingBackslash(r_.source));
+        if (alreadySaved_ + duplicates_ > 0)
+            Print(out_, QStringLiteral("%1 already in the destination, %2 the same as a medium saved above (not saved again)")
+                            .arg(alreadySaved_)
+                            .arg(duplicates_));
+        if (partial_ > 0)
+            Print(out_, QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(partial_));
         const QString saved =
             r_.dryRun ? QStringLiteral("%1 to save (dry run: nothing written)") : QStringLiteral("%1 saved");
         Print(out_, saved.arg(saved_) +
                         QStringLiteral(", %1 failed, %2 skipped (not recognised or left out by the options)")
                             .arg(failed_)
                             .arg(skipped_));
-        if (partial_ > 0)
-            Print(out_, QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(partial_));
         std::fflush(out_);
         std::fflush(err_);
         return failed_ == 0 ? 0 : 1;
@@ -129,6 +147,7 @@ private:
         }
         EntryStat self;
         if (StatFolder(path, self)) destinationId_ = {self.device, self.inode};
+        RememberSavedMedia(path, destination_, known_);
         // The destination is never walked, so the source itself cannot be it.
         EntryStat source;
         if (StatFolder(FileNameCodec::encode(r_.source), source) &&
@@ -200,6 +219,11 @@ private:
             ++partial_;
             return;
         }
+        // Once per medium: one identical to a medium saved before, in this run or earlier, is not saved.
+        if (const int same = known_.find(path, content.size); same >= 0) {
+            ++(known_.kind(same) == IdenticalMedia::Kind::PlainFile ? alreadySaved_ : duplicates_);
+            return;
+        }
         QString proposed = ProposedMediaName(tag_, path, fileName, content);
         if (!IsPlainFileName(proposed)) proposed = fileName;
         if (!content.whole) proposed = PartialMediumName(proposed);
@@ -232,6 +256,7 @@ private:
             return;
         }
         if (r_.dryRun) planned_.insert(saved);
+        known_.add(path, content.size);
         // The tag gets the proposed name's artist and title, without the number a taken name added.
         if (!r_.dryRun && r_.writeTags && SplitFileName(saved).extension == QStringLiteral("mp3"))
             WriteTagFromName(tag_, destination_ + saved, proposed);
@@ -257,6 +282,9 @@ private:
     int failed_ = 0;
     int skipped_ = 0;
     int partial_ = 0;
+    int alreadySaved_ = 0;
+    int duplicates_ = 0;
+    IdenticalMedia known_;
 };
 
 } // namespace

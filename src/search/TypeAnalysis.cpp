@@ -8,6 +8,7 @@
 #include "core/CacheFind.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
+#include "search/IdenticalRows.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -73,6 +74,13 @@ void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures) {
         if (row == current) f_.ShowCurrentRow();
     }
     ResultRow::SetCell(item, ResultRow::AttributesOrType, content.type);
+    if (!content.type.isEmpty()) {
+        const QString earlier = identical_.earlierOf(f_.SearchGeneration, path, content.size);
+        if (!earlier.isEmpty()) {
+            MarkDuplicateRow(list, item, f_.SearchRoot, earlier, path);
+            return;
+        }
+    }
     if (content.type.isEmpty() || !ResultRow::CellText(item, ResultRow::NewName).isEmpty()) return;
     SetNewNameCell(item, TypedFileName(fileName, content.address, content.type));
     if (row == current) f_.ShowCurrentRow();

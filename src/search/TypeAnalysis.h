@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/IdenticalRows.h"
+
 #include <QObject>
 #include <QString>
 
@@ -27,4 +29,5 @@ public:
 private:
     TCacheFindForm& f_;
     EventPump& pump_;
+    IdenticalRows identical_;
 };
