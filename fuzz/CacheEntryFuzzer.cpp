@@ -1,13 +1,21 @@
 // libFuzzer target: the cache entry parser (from memory and from a file, which must agree), the type
-// recognition of the content head, and the name taken from the entry's address.
+// recognition of the content head, and the name taken from the entry's address; the same bytes as a
+// sparse entry's ranges file (its medium is never called whole unless its ranges cover it), as response
+// headers, and as an encoded body (decoding stays within its bound).
 
+#include "base/BodyDecoder.h"
 #include "base/ByteSource.h"
 #include "base/CacheEntry.h"
+#include "base/Medium.h"
+#include "base/ResponseHeaders.h"
+#include "base/SparseEntry.h"
 #include "base/FileHead.h"
 #include "base/ProposedName.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,6 +24,39 @@ bool Same(const CacheEntry& a, const CacheEntry& b) {
     return a.kind == b.kind && a.bodyOffset == b.bodyOffset && a.bodySize == b.bodySize &&
            a.address == b.address;
 }
+void CheckSparse(MemorySource& memory, const QByteArray& bytes) {
+    const SparseFile file = ParseSparseFile(memory);
+    for (const SparseRange& r : file.ranges) {
+        if (r.offset < 0 || r.length <= 0 || r.dataOffset < 0 || r.dataOffset > bytes.size() ||
+            r.length > bytes.size() - r.dataOffset)
+            std::abort();
+    }
+    MediumLayout layout;
+    LayOutSparse(layout, bytes, file, 1);
+    qint64 end = -1;
+    for (const MediumExtent& e : layout.extents) {
+        if (e.length <= 0 || e.offset < end) std::abort(); // in offset order, never overlapping
+        end = e.offset + e.length;
+    }
+    if (layout.whole() && (layout.totalSize < 0 || layout.prefixSize() != layout.totalSize || file.damaged))
+        std::abort();
+}
+
+void CheckDecoding(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return;
+    static const QByteArray encodings[] = {"gzip", "deflate", "br", "zstd"};
+    const QByteArray body = bytes.mid(1);
+    DecodedBody decoded(encodings[uchar(bytes.at(0)) % 4], body.size(),
+                        [&](qint64 offset, qint64 count, char* out) {
+                            if (offset < 0 || count < 0 || offset + count > body.size()) std::abort();
+                            std::memcpy(out, body.constData() + offset, size_t(count));
+                            return true;
+                        });
+    decoded.decodeTo(std::numeric_limits<qint64>::max());
+    if (decoded.decodedSize() > body.size() * kDecodedRatio + kDecodedAllowance) std::abort();
+    if (!decoded.finished()) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!type.isEmpty()) TypedFileName(QStringLiteral("entry_0"), entry.address, type);
     }
     RecogniseType(bytes.left(kModernHeadSize));
+    CheckSparse(memory, bytes);
+    const ResponseFacts facts = ReadResponseFacts(bytes);
+    if (facts.rangeTotal < -1 || facts.contentLength < -1) std::abort();
+    CheckDecoding(bytes);
 
     // The same bytes as a file: the buffered reader must see exactly what memory sees.
     static const int fd = ::memfd_create("entry", 0);

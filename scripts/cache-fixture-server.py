@@ -1,44 +1,122 @@
 #!/usr/bin/env python3
 """Serves the media fixtures on 127.0.0.1 for the cache fixture script.
 
-Every response may be cached for a year. "/videoplayback?id=3" stands for an address whose last path
+Every response may be cached for a year and carries an ETag and a Last-Modified date. A "Range:" request
+is answered with 206 and the bytes asked for. "/videoplayback?id=3" stands for an address whose last path
 segment has no extension; "/done" tells the script that the page has fetched everything.
+Paths that start with a mode give the file after it in that mode:
+  /gzip/<file>, /deflate/<file>, /br/<file>, /zstd/<file>  the whole file, encoded (Content-Encoding)
+  /pieces/<file>   an open range ("bytes=N-") is answered with at most 4 KiB
+  /slow/<file>     the answer trickles out (the page leaves before it ends)
 Usage: cache-fixture-server.py <folder> <port file> <done file>
 """
+import email.utils
+import gzip
+import hashlib
 import http.server
 import os
+import re
+import subprocess
 import sys
+import time
 import urllib.parse
+import zlib
 
 FOLDER, PORT_FILE, DONE_FILE = sys.argv[1:4]
 ALIASES = {"/videoplayback": "/videoplayback.mp4"}
+ENCODINGS = ("gzip", "deflate", "br", "zstd")
+PIECE = 4096
+CACHE_FOR_A_YEAR = "public, max-age=31536000, immutable"
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def __init__(self, *args, **kwargs):
-        super().__init__(*args, directory=FOLDER, **kwargs)
+def encode(data, encoding):
+    if encoding == "gzip":
+        return gzip.compress(data, mtime=0)
+    if encoding == "deflate":
+        return zlib.compress(data)
+    tool = {"br": ["brotli", "-c"], "zstd": ["zstd", "-c", "-q"]}[encoding]
+    return subprocess.run(tool, input=data, stdout=subprocess.PIPE, check=True).stdout
 
-    def translate_path(self, path):
-        parsed = urllib.parse.urlsplit(path)
-        return super().translate_path(ALIASES.get(parsed.path, parsed.path))
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
 
     def do_GET(self):
-        if self.path.startswith("/done"):
-            with open(DONE_FILE, "w") as f:
+        parsed = urllib.parse.urlsplit(self.path)
+        if parsed.path.startswith("/done"):
+            with open(DONE_FILE, "a") as f:
                 f.write(self.path + "\n")
             self.send_response(204)
             self.send_header("Cache-Control", "no-store")
+            self.send_header("Content-Length", "0")
             self.end_headers()
             return
-        super().do_GET()
+        parts = ALIASES.get(parsed.path, parsed.path).lstrip("/").split("/")
+        mode = parts[0] if len(parts) > 1 else ""
+        name = parts[-1]
+        path = os.path.join(FOLDER, name)
+        if not os.path.isfile(path):
+            self.send_error(404)
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        headers = {"Cache-Control": CACHE_FOR_A_YEAR,
+                   "ETag": '"%s"' % hashlib.sha1(data).hexdigest()[:16],
+                   "Last-Modified": email.utils.formatdate(os.path.getmtime(path), usegmt=True),
+                   "Content-Type": self.guess_type(name)}
+        if mode in ENCODINGS:
+            data = encode(data, mode)
+            headers["Content-Encoding"] = mode
+            self.answer(200, headers, data)
+            return
+        headers["Accept-Ranges"] = "bytes"
+        asked = re.fullmatch(r"bytes=(\d*)-(\d*)", self.headers.get("Range", ""))
+        if not asked or (not asked.group(1) and not asked.group(2)):
+            self.answer(200, headers, data, slow=mode == "slow")
+            return
+        if asked.group(1):
+            start = int(asked.group(1))
+            end = int(asked.group(2)) if asked.group(2) else len(data) - 1
+        else:
+            start, end = max(0, len(data) - int(asked.group(2))), len(data) - 1
+        if mode == "pieces" and not asked.group(2):
+            end = min(end, start + PIECE - 1)
+        end = min(end, len(data) - 1)
+        if start >= len(data):
+            self.send_response(416)
+            self.send_header("Content-Range", "bytes */%d" % len(data))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        headers["Content-Range"] = "bytes %d-%d/%d" % (start, end, len(data))
+        self.answer(206, headers, data[start:end + 1], slow=mode == "slow")
 
-    def end_headers(self):
-        if not self.path.startswith("/done"):
-            self.send_header("Cache-Control", "public, max-age=31536000, immutable")
-        super().end_headers()
+    def answer(self, status, headers, body, slow=False):
+        self.send_response(status)
+        for key, value in headers.items():
+            self.send_header(key, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        try:
+            if not slow:
+                self.wfile.write(body)
+                return
+            for i in range(0, len(body), 2048):
+                self.wfile.write(body[i:i + 2048])
+                self.wfile.flush()
+                time.sleep(0.5)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def guess_type(self, name):
+        types = {".mp3": "audio/mpeg", ".m4a": "audio/mp4", ".mp4": "video/mp4", ".webm": "video/webm",
+                 ".ogg": "audio/ogg", ".flac": "audio/flac", ".wav": "audio/wav", ".aac": "audio/aac",
+                 ".flv": "video/x-flv", ".png": "image/png", ".css": "text/css", ".html": "text/html",
+                 ".js": "text/javascript"}
+        return types.get(os.path.splitext(name)[1], "application/octet-stream")
 
     def log_message(self, format, *args):
-        sys.stderr.write("server: " + (format % args) + "\n")
+        sys.stderr.write("server: %s %s\n" % (format % args, self.headers.get("Range", "")))
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)

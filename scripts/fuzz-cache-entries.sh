@@ -12,7 +12,8 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPI
 cmake --build "$build" -j2 --target trovegleaner_fuzz_cache_entry
 corpus="$build/corpus"
 mkdir -p "$corpus" "$build/findings"
-find "$here/tests/data/cache/chromium" "$here/tests/data/cache/firefox" "$here/tests/data/cache/fuzz" \
+find "$here/tests/data/cache/chromium" "$here/tests/data/cache/chromium-played" "$here/tests/data/cache/firefox" \
+    "$here/tests/data/cache/fuzz" \
     -type f -size -64k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
 "$build/fuzz/trovegleaner_fuzz_cache_entry" "$corpus" -max_total_time="$seconds" -max_len=65536 \
     -artifact_prefix="$build/findings/" -print_final_stats=1

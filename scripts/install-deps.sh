@@ -9,6 +9,7 @@ packages=(
     desktop-file-utils appstream dpkg-dev file
     gstreamer1.0-plugins-ugly gstreamer1.0-alsa
     libgstreamer1.0-dev
+    zlib1g-dev libbrotli-dev libzstd-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -160,6 +160,80 @@ private slots:
         QCOMPARE(Fingerprint(Data(browser)), before);
     }
 
+    // Media the cache keeps only in part are left out and counted; with --partial they are saved under a
+    // name that says so, holding the bytes up to their first gap. No other saved file is anything but a
+    // whole original.
+    void partialMedia_data() {
+        QTest::addColumn<bool>("partial");
+        QTest::newRow("left out") << false;
+        QTest::newRow("--partial") << true;
+    }
+    void partialMedia() {
+        QFETCH(bool, partial);
+        const QString source = Data("chromium-played/Cache_Data");
+        TestTree destination;
+        QStringList arguments{"--extract", source, destination.root()};
+        if (partial) arguments << "--partial";
+        const Run run = Extract(arguments);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        const struct {
+            const char* name;
+            const char* original;
+            int bytes;
+        } parts[] = {{"tone (partial).wav", "tone.wav", 2000},
+                     {"videoplayback (partial).mp4", "videoplayback.mp4", 2048},
+                     {"clip (partial).mp4", "clip.mp4", 12288},
+                     {"tagged-v1 (partial).mp3", "tagged-v1.mp3", 1000}};
+        const QString leftOut = QStringLiteral("4 partial media left out (--partial saves their first part)");
+        QCOMPARE(run.lines().contains(leftOut), !partial);
+        for (const auto& p : parts) {
+            const QString saved = destination.root() + p.name;
+            QCOMPARE(QFileInfo::exists(saved), partial);
+            if (partial) QCOMPARE(ReadAll(saved), ReadAll(Data("originals/") + p.original).left(p.bytes));
+        }
+        QSet<QByteArray> originals;
+        for (const QString& name : Entries(Data("originals"))) originals.insert(ReadAll(Data("originals/") + name));
+        for (const QString& name : Entries(destination.root())) {
+            if (!name.contains("(partial)")) QVERIFY2(originals.contains(ReadAll(destination.root() + name)), qPrintable(name));
+        }
+    }
+
+    // What Chromium kept of media a page played (sparse entries, encoded bodies): every whole medium saved
+    // once under its name, byte for byte; a second run finds them all in the destination and saves nothing.
+    void playedCacheTwice() {
+        const QString source = Data("chromium-played/Cache_Data");
+        TestTree destination;
+        const Run first = Extract({"--extract", source, destination.root()});
+        QCOMPARE(first.err, QString());
+        QCOMPARE(first.status, 0);
+        const QMap<QString, QString> expected{{"Test Tones - Sine 440.mp3", "tagged-v2.mp3"},
+                                              {"clip.flv", "clip.flv"},
+                                              {"clip.mp4", "clip.mp4"},
+                                              {"low-rate.mp3", "low-rate.mp3"},
+                                              {"movie.webm", "movie.webm"},
+                                              {"tone.aac", "tone.aac"},
+                                              {"tone.flac", "tone.flac"},
+                                              {"tone.m4a", "tone.m4a"},
+                                              {"tone.ogg", "tone.ogg"}};
+        QCOMPARE(first.savedNames(), expected.keys());
+        QCOMPARE(Entries(destination.root()), expected.keys());
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QVERIFY2(ReadAll(destination.root() + it.key()) == ReadAll(Data("originals/") + it.value()),
+                     qPrintable(it.key()));
+        // Four media were both played and fetched encoded (or in pieces): the same content, saved once.
+        QVERIFY(first.lines().contains(
+            QStringLiteral("0 already in the destination, 4 the same as a medium saved above (not saved again)")));
+
+        const QMap<QString, QByteArray> saved = Fingerprint(destination.root());
+        const Run second = Extract({"--extract", source, destination.root()});
+        QCOMPARE(second.status, 0);
+        QCOMPARE(second.savedNames(), QStringList());
+        QVERIFY(second.lines().contains(
+            QStringLiteral("13 already in the destination, 0 the same as a medium saved above (not saved again)")));
+        QCOMPARE(Fingerprint(destination.root()), saved);
+    }
+
     // Names where the search and the analysis both take part: a file called "*.mp3" is named from its
     // tags even when its content is another type, a tag name equal to the file's own counts as none.
     void namesAsTheWindowProposes() {
@@ -168,7 +242,9 @@ private slots:
         source.file("ogg with a tag.mp3", Padded("OggS", 200) + id3v1);
         source.file("plain.mp3", Mp3Bytes());
         source.file("x.bin", Mp3Bytes("Artist", "Title"));
-        source.file("Artist - Title.mp3", Mp3Bytes("Artist", "Title"));
+        QByteArray other = Mp3Bytes("Artist", "Title");
+        other[100] = 1; // the same tag, another medium
+        source.file("Artist - Title.mp3", other);
         source.file("clip", Padded("FLV\x01", 50));
         source.file("sub/page.html", "<html>");
         TestTree destination;
@@ -231,8 +307,8 @@ private slots:
         QCOMPARE(run.lines().last(), Count(int(saved.size()), 0, 6 - int(saved.size())));
     }
 
-    // Names taken in the destination, and two media proposing one name, all get numbered names; no
-    // file is replaced. A dry run lists the same names and writes nothing.
+    // Names taken in the destination get numbered names; no file is replaced. A medium found twice is
+    // saved once, the other counted. A dry run lists the same names and writes nothing.
     void takenNamesAndDryRun_data() {
         QTest::addColumn<bool>("dryRun");
         QTest::newRow("saving") << false;
@@ -257,8 +333,8 @@ private slots:
         QCOMPARE(run.err, QString());
         QCOMPARE(run.status, 0);
         const int media = int(std::size(kMedia));
-        // Each medium's two copies: the taken names are passed over.
-        QMap<QString, QStringList> copies;
+        // Each medium once: the taken names are passed over.
+        QMap<QString, QString> copies;
         QStringList expected;
         for (const Medium& m : kMedia) {
             const QString name = m.name;
@@ -266,20 +342,17 @@ private slots:
             const auto numbered = [&](int n) {
                 return QString(name.left(dot) + QStringLiteral(" (%1)").arg(n) + name.mid(dot));
             };
-            if (name == "tone.ogg") {
-                copies[name] = QStringList{numbered(3), numbered(4)};
-            } else if (name == "movie.webm") {
-                copies[name] = QStringList{numbered(2), numbered(3)};
-            } else {
-                copies[name] = QStringList{name, numbered(2)};
-            }
+            copies[name] = name == "tone.ogg" ? numbered(3) : name == "movie.webm" ? numbered(2) : name;
             expected += copies[name];
         }
         expected.sort();
         QCOMPARE(run.savedNames(), expected);
         const int others = RegularFilesBelow(BrowserFolder("chromium")) +
                            RegularFilesBelow(BrowserFolder("firefox")) - 2 * media;
-        QCOMPARE(run.lines().last(), Count(2 * media, 0, others, dryRun));
+        QCOMPARE(run.lines().last(), Count(media, 0, others, dryRun));
+        QVERIFY(run.lines().contains(
+            QStringLiteral("0 already in the destination, %1 the same as a medium saved above (not saved again)")
+                .arg(media)));
 
         if (dryRun) {
             QCOMPARE(Fingerprint(destination.root()), before);
@@ -291,15 +364,14 @@ private slots:
         for (auto it = before.begin(); it != before.end(); ++it)
             QCOMPARE(after.value(it.key()), it.value());
         for (const Medium& m : kMedia) {
-            const QByteArray original = ReadAll(Data("originals/") + m.original);
-            for (const QString& copy : copies.value(m.name))
-                QVERIFY2(ReadAll(destination.root() + copy) == original, qPrintable(copy));
+            const QString copy = copies.value(m.name);
+            QVERIFY2(ReadAll(destination.root() + copy) == ReadAll(Data("originals/") + m.original), qPrintable(copy));
         }
-        QCOMPARE(Entries(destination.root()).size(), 4 + 2 * media);
+        QCOMPARE(Entries(destination.root()).size(), 4 + media);
     }
 
-    // A destination inside the source is never walked: a second run saves the medium once more, not the
-    // copies of the first run.
+    // A destination inside the source is never walked: a second run finds the medium already saved there
+    // and saves nothing, neither the medium again nor the copies of the first run.
     void destinationInsideTheSource() {
         TestTree source;
         source.file("a.bin", Padded("FLV\x01", 100));
@@ -307,9 +379,11 @@ private slots:
         QCOMPARE(Extract({"--extract", source.root(), dest}).status, 0);
         const Run again = Extract({"--extract", source.root(), dest});
         QCOMPARE(again.status, 0);
-        QCOMPARE(again.savedNames(), QStringList{"a (2).flv"});
-        QCOMPARE(again.lines().last(), Count(1, 0, 0));
-        QCOMPARE(Entries(dest), (QStringList{"a (2).flv", "a.flv"}));
+        QCOMPARE(again.savedNames(), QStringList());
+        QCOMPARE(again.lines().last(), Count(0, 0, 0));
+        QVERIFY(again.lines().contains(
+            QStringLiteral("1 already in the destination, 0 the same as a medium saved above (not saved again)")));
+        QCOMPARE(Entries(dest), QStringList{"a.flv"});
     }
 
     // A dry run into a destination that does not exist yet creates nothing.

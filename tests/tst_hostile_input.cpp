@@ -190,7 +190,8 @@ private slots:
         TestTree source;
         const QByteArray address = "https://a.test/" + QByteArray(300, 'n') + ".webm";
         source.file("0000000000000001_0", ChromiumEntry(address, WebmBody()));
-        source.file("0000000000000002_0", ChromiumEntry(address, WebmBody()));
+        // Another medium (identical ones are saved once): the same bytes and one more.
+        source.file("0000000000000002_0", ChromiumEntry(address, WebmBody() + '\0'));
         TestTree destination;
         const ChildResult run = RunChild({{"--extract", source.root(), destination.root()}});
         QVERIFY2(run.exited(0), run.err.constData());
@@ -424,24 +425,26 @@ private slots:
     // elsewhere the same bytes are an ordinary file.
     void damagedFirefoxEntries_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("rejected");
         const QByteArray body = Flv(4000);
         const QByteArray unknownVersion = FirefoxEntry("https://a.test/v.flv", body, 9);
-        QTest::newRow("unknown version") << unknownVersion << "cache2/entries/" << true;
+        QTest::newRow("unknown version") << unknownVersion << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << true;
         QTest::newRow("body size past the end")
-            << FirefoxEntry("https://a.test/v.flv", body, 3, body.size() + 100000) << "cache2/entries/"
+            << FirefoxEntry("https://a.test/v.flv", body, 3, body.size() + 100000) << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567"
             << true;
-        QTest::newRow("outside a cache2 folder") << unknownVersion << "other/" << false;
+        // Elsewhere and under a name no Firefox entry has, it is an ordinary file.
+        QTest::newRow("outside a cache2 folder") << unknownVersion << "other/video.flv" << false;
         QTest::newRow("an intact entry")
-            << FirefoxEntry("https://a.test/v.flv", body, 3) << "cache2/entries/" << false;
+            << FirefoxEntry("https://a.test/v.flv", body, 3)
+            << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << false;
     }
     void damagedFirefoxEntries() {
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, folder);
+        QFETCH(QString, file);
         QFETCH(bool, rejected);
         TestTree source;
-        const QString path = source.file(folder + "0123456789ABCDEF0123456789ABCDEF01234567", bytes);
+        const QString path = source.file(file, bytes);
         TestTree destination;
         const ChildResult run = RunChild({{"--extract", source.root(), destination.root()}});
         if (rejected) {
@@ -455,7 +458,7 @@ private slots:
         QVERIFY2(run.exited(0), run.err.constData());
         QCOMPARE(Entries(destination.root()).size(), 1);
         const QByteArray saved = ReadAll(destination.root() + Entries(destination.root()).first());
-        QCOMPARE(saved, folder.startsWith("cache2") ? Flv(4000) : bytes);
+        QCOMPARE(saved, file.startsWith("cache2") ? Flv(4000) : bytes);
     }
 
     // A tree deeper than PATH_MAX is walked, and its media saved under their whole printed path.

@@ -168,7 +168,7 @@ private slots:
     void analysisOfTheSelection() {
         TestTree tree;
         for (int i = 0; i < 10; ++i)
-            tree.file(QString("f%1").arg(i), i < 2 ? "FLV" : "data");
+            tree.file(QString("f%1").arg(i), i < 2 ? QByteArray("FLV" + QByteArray::number(i)) : QByteArray("data"));
         FormHarness h;
         h.setPath(tree.root());
         h->cbExt->setEditText("*");
@@ -220,7 +220,7 @@ private slots:
         QFETCH(QString, status);
         TestTree tree;
         for (int i = 0; i < 9; ++i)
-            tree.file(QString("f%1").arg(i), i < 2 ? "FLV" : "data");
+            tree.file(QString("f%1").arg(i), (i < 2 ? "FLV" : "data") + QByteArray::number(i));
         FormHarness h;
         h.setPath(tree.root());
         h->cbExt->setEditText("*");
@@ -245,7 +245,7 @@ private slots:
         QFETCH(int, stopAfter);
         TestTree tree;
         for (int i = 0; i < 6; ++i)
-            tree.file(QString("f%1").arg(i), i % 2 == 0 ? "FLV" : "data");
+            tree.file(QString("f%1").arg(i), (i % 2 == 0 ? "FLV" : "data") + QByteArray::number(i));
         FormHarness h;
         h->scanPump().setFrameMs(0);
         h.setPath(tree.root());
@@ -303,9 +303,10 @@ private slots:
 
     void unreadableFileDoesNotEndTheWork() {
         TestTree tree;
-        tree.file("a", "FLV");
-        tree.file("b", "FLV");
-        tree.file("c", "FLV");
+        // Three media, none identical to another (identical media are one row).
+        tree.file("a", "FLVa");
+        tree.file("b", "FLVb");
+        tree.file("c", "FLVc");
         FormHarness h;
         h.setPath(tree.root());
         h->cbExt->setEditText("*");
@@ -328,9 +329,9 @@ private slots:
     void unreadableFileDoesNotEndTheSearch() {
         if (!QFileInfo::exists("/proc/self/mem")) QSKIP("no /proc here");
         TestTree tree;
-        tree.file("a", "FLV");
+        tree.file("a", "FLVa");
         tree.symlink("/proc/self/mem", "s"); // a file that opens but cannot be read
-        tree.file("z", "FLV");
+        tree.file("z", "FLVz");
         FormHarness h;
         h.setPath(tree.root());
         h->cbAutoAnalyze->setChecked(true);
@@ -409,7 +410,7 @@ private slots:
     void removalFollowsRowsSortedDuringTheWalk() {
         TestTree tree;
         for (int i = 0; i < 6; ++i)
-            tree.file(QString("f%1").arg(i), i % 2 == 1 ? "FLV" : "data");
+            tree.file(QString("f%1").arg(i), (i % 2 == 1 ? "FLV" : "data") + QByteArray::number(i));
         FormHarness h;
         h->scanPump().setFrameMs(0);
         h.setPath(tree.root());

@@ -63,6 +63,13 @@ struct Options {
             "With --extract: print one JSON object per medium and line (type, size, name, source, "
             "address, extent) instead of the tab-separated line; the count goes to standard error.")};
 
+    QCommandLineOption partial{
+        QStringLiteral("partial"),
+        QStringLiteral("With --extract: also save media the cache keeps only in part (the user stopped "
+                       "playing, the server sent pieces), as \"<name> (partial).<ext>\": the bytes from the "
+                       "start up to the first missing byte. Without it they are left out and counted. A "
+                       "medium whose start is missing is never saved.")};
+
     explicit Options(QCommandLineParser& parser) {
         printPathBox.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.setApplicationDescription(QStringLiteral(
@@ -73,7 +80,7 @@ struct Options {
             "<destination> from the command line, e.g.\n"
             "  trovegleaner --extract ~/.cache/chromium/Default/Cache/Cache_Data ~/Music/saved"));
         parser.addOptions(
-            {help, version, printPathBox, extract, types, minSize, newerThan, dryRun, tag, json});
+            {help, version, printPathBox, extract, types, minSize, newerThan, dryRun, tag, json, partial});
         parser.addPositionalArgument(
             QStringLiteral("folder"),
             QStringLiteral("The folder to search, e.g. a browser's cache folder; with "
@@ -146,6 +153,7 @@ CommandLine ExtractCommand(const QCommandLineParser& parser, const Options& opti
         problem = ParseNewerThan(parser.value(options.newerThan), request.boundSecs);
     if (!problem.isEmpty()) return UsageError(program, problem);
     request.dryRun = parser.isSet(options.dryRun);
+    request.partial = parser.isSet(options.partial);
     request.writeTags = parser.isSet(options.tag);
     request.json = parser.isSet(options.json);
 

@@ -79,6 +79,8 @@ CacheEntry ParseChromium(ByteSource& source) {
     entry.kind = CacheEntry::Kind::ChromiumSimple;
     entry.bodyOffset = keyEnd;
     entry.bodySize = bodyEnd - keyEnd;
+    entry.headersOffset = bodyEnd + kChromiumEndRecordSize;
+    entry.headersSize = last.streamSize;
     const qint64 keyRead = std::min(keyEnd - kChromiumHeaderSize, kKeyReadLimit);
     entry.address = ChromiumKeyAddress(source.bytesAt(keyEnd - keyRead, keyRead));
     return entry;
@@ -113,6 +115,8 @@ CacheEntry ParseFirefox(ByteSource& source) {
     entry.kind = CacheEntry::Kind::FirefoxCache2;
     entry.bodyOffset = 0;
     entry.bodySize = bodySize;
+    entry.headersOffset = keyEnd + 1;
+    entry.headersSize = metadataEnd - entry.headersOffset;
     entry.address = FirefoxKeyAddress(key);
     return entry;
 }

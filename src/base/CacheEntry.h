@@ -13,6 +13,9 @@ struct CacheEntry {
     qint64 bodyOffset = 0; // within the file
     qint64 bodySize = 0;
     QString address; // the web address the body came from; may be empty
+    // Where the response's headers are kept: Chromium's stream 0, Firefox's metadata elements.
+    qint64 headersOffset = 0;
+    qint64 headersSize = 0;
 
     bool isEntry() const { return kind != Kind::None; }
 };

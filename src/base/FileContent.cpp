@@ -1,8 +1,12 @@
 #include "base/FileContent.h"
 
+#include "base/BodyDecoder.h"
 #include "base/ByteSource.h"
 #include "base/FileHead.h"
 #include "base/FileNameCodec.h"
+#include "base/SparseEntry.h"
+
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <cstring>
@@ -17,101 +21,220 @@ QString Reason(int error) {
 }
 
 // What is not a regular file (a pipe, a device, a folder) is read from its start as it comes, as ever.
-QByteArray ReadStream(int fd, const QString& path, int count) {
+QByteArray ReadStream(const QString& path, int count) {
+    const QByteArray name = FileNameCodec::encode(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw FileReadError(path, Reason(errno));
     QByteArray head(count, Qt::Uninitialized);
     qsizetype got = 0;
     while (got < count) {
         const ssize_t n = ::read(fd, head.data() + got, size_t(count - got));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw FileReadError(path, Reason(errno));
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw FileReadError(path, Reason(error));
+        }
         if (n == 0) break;
         got += n;
     }
+    ::close(fd);
     head.truncate(got);
     return head;
 }
 
-class Descriptor final {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
+// An open regular file; -1 in fd when it could not be opened, with the reason in error.
+int OpenRegular(const QByteArray& name, qint64& size, int& error) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        return -1;
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISREG(st.st_mode) ? errno : -1;
+        ::close(fd);
+        return -1;
+    }
+    size = qint64(st.st_size);
+    return fd;
+}
 
 } // namespace
+
+// One file the medium is read from, open for its lifetime.
+struct ContentReader::Piece {
+    Piece(int descriptor, qint64 size) : fd(descriptor), source(descriptor, size) {}
+    ~Piece() { ::close(fd); }
+    int fd;
+    // The blocks the parser read serve the tag reads at both ends of small files.
+    FileSource source;
+};
 
 CacheEntry CacheEntryOf(int fd, qint64 size) {
     FileSource source(fd, size);
     return ParseCacheEntry(source);
 }
 
-ContentHead ReadContentHead(const QString& path, int count) {
-    const QByteArray name = FileNameCodec::encode(path);
-    struct stat st;
-    if (::stat(name.constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
-    const Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) throw FileReadError(path, Reason(errno));
-    if (::fstat(fd.get(), &st) != 0) throw FileReadError(path, Reason(errno));
-    ContentHead result;
-    if (!S_ISREG(st.st_mode)) {
-        result.head = ReadStream(fd.get(), path, count);
-        return result;
-    }
-    FileSource source(fd.get(), qint64(st.st_size));
-    result.entry = ParseCacheEntry(source);
-    if (result.entry.isEntry()) {
-        const qint64 wanted = std::min<qint64>(count, result.entry.bodySize);
-        result.head.resize(wanted);
-        if (source.readAt(result.entry.bodyOffset, wanted, result.head.data())) return result;
-        // The file shrank under the reader: it is read as what it is now.
-        result = ContentHead();
-    }
-    // An ordinary file: the head comes from what the parser has read already. Files that report no size
-    // (in /proc, for one) and files that fail are read from the start as they come.
-    const qint64 wanted = std::min<qint64>(count, qint64(st.st_size));
-    if (wanted > 0) {
-        result.head.resize(wanted);
-        if (source.readAt(0, wanted, result.head.data())) return result;
-    }
-    result.head = ReadStream(fd.get(), path, count);
-    return result;
-}
-
 ContentReader::ContentReader(const QString& path) {
     const QByteArray name = FileNameCodec::encode(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    qint64 size = 0;
+    const int fd = OpenRegular(name, size, openError_);
     if (fd < 0) return;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return;
+    pieces_.push_back(std::make_unique<Piece>(fd, size));
+    layout_.pieces << path;
+    entry_ = ParseCacheEntry(pieces_[0]->source);
+    if (entry_.kind == CacheEntry::Kind::None || entry_.kind == CacheEntry::Kind::ChromiumSimple) openSparse(path);
+    if (layout_.sparse) return;
+    if (entry_.isEntry()) {
+        LayOutEntryBody(layout_, entry_, pieces_[0]->source.bytesAt(entry_.headersOffset, entry_.headersSize));
+    } else {
+        LayOutPlainFile(layout_, size);
+        layout_.endUnknown = IsFirefoxEntryPath(path);
     }
-    fd_ = fd;
-    fileSize_ = qint64(st.st_size);
-    source_ = std::make_unique<FileSource>(fd_, fileSize_);
-    entry_ = ParseCacheEntry(*source_);
+    if (!layout_.encoding.isEmpty()) {
+        decoded_ = std::make_unique<DecodedBody>(
+            layout_.encoding, layout_.prefixSize(),
+            [this](qint64 offset, qint64 count, char* out) { return readStored(offset, count, out); });
+    }
 }
 
-ContentReader::~ContentReader() {
-    source_.reset();
-    if (fd_ >= 0) ::close(fd_);
+// A Chromium "_0" with an empty body (or cut short after its key) and a "_s" beside it with the same key
+// is a sparse entry.
+void ContentReader::openSparse(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString sibling = SparseSiblingName(path.mid(slash + 1));
+    if (sibling.isEmpty() || (entry_.isEntry() && entry_.bodySize != 0)) return;
+    const QByteArray key = entry_.isEntry() ? QByteArray() : ChromiumHeaderKey(pieces_[0]->source);
+    if (!entry_.isEntry() && key.isEmpty()) return;
+    const QString rangesPath = path.left(slash + 1) + sibling;
+    qint64 size = 0;
+    int error = 0;
+    const int fd = OpenRegular(FileNameCodec::encode(rangesPath), size, error);
+    if (fd < 0) return;
+    auto ranges = std::make_unique<Piece>(fd, size);
+    const SparseFile file = ParseSparseFile(ranges->source);
+    if (!file.valid || (!key.isEmpty() && file.key != key)) return;
+    if (!entry_.isEntry()) {
+        entry_.kind = CacheEntry::Kind::ChromiumSimple;
+        entry_.bodyOffset = 24 + key.size();
+        entry_.address = ChromiumKeyAddress(key);
+    }
+    pieces_.push_back(std::move(ranges));
+    layout_.pieces << rangesPath;
+    layout_.entry = entry_;
+    layout_.address = entry_.address;
+    const QByteArray headers =
+        entry_.headersSize > 0 ? pieces_[0]->source.bytesAt(entry_.headersOffset, entry_.headersSize) : QByteArray();
+    LayOutSparse(layout_, headers, file, 1);
+}
+
+ContentReader::~ContentReader() = default;
+
+qint64 ContentReader::size() const {
+    if (!isOpen()) return 0;
+    if (!decoded_) return layout_.prefixSize();
+    decoded_->decodeTo(std::numeric_limits<qint64>::max());
+    return decoded_->error().isEmpty() ? decoded_->decodedSize() : 0;
+}
+
+bool ContentReader::isWhole() const {
+    return isOpen() && layout_.whole() && problem().isEmpty();
+}
+
+QString ContentReader::problem() const {
+    if (!decoded_) return {};
+    decoded_->decodeTo(std::numeric_limits<qint64>::max());
+    return decoded_->error();
+}
+
+bool ContentReader::readStored(qint64 offset, qint64 count, char* out) const {
+    if (offset < 0 || count < 0) return false;
+    for (const MediumExtent& e : layout_.extents) {
+        if (count == 0) return true;
+        const qint64 end = e.offset + e.length;
+        if (offset >= end) continue;
+        if (offset < e.offset) return false; // a gap
+        const qint64 n = std::min(count, end - offset);
+        if (!pieces_[size_t(e.piece)]->source.readAt(e.fileOffset + (offset - e.offset), n, out)) return false;
+        offset += n;
+        count -= n;
+        out += n;
+    }
+    return count == 0;
 }
 
 bool ContentReader::readAt(qint64 offset, qint64 count, char* out) const {
-    if (fd_ < 0 || offset < 0 || count < 0 || offset > size() || count > size() - offset) return false;
-    const qint64 start = entry_.isEntry() ? entry_.bodyOffset : 0;
-    return source_->readAt(start + offset, count, out);
+    if (!isOpen() || offset < 0 || count < 0) return false;
+    if (decoded_) return decoded_->error().isEmpty() && decoded_->readAt(offset, count, out);
+    if (offset > layout_.prefixSize() || count > layout_.prefixSize() - offset) return false;
+    return readStored(offset, count, out);
+}
+
+std::vector<ContentReader::Stretch> ContentReader::stretches() const {
+    std::vector<Stretch> out;
+    if (!isOpen()) return out;
+    if (decoded_) {
+        const qint64 size = this->size();
+        if (problem().isEmpty() && size > 0) out.push_back({decoded_->fd(), 0, size});
+        return out;
+    }
+    qint64 end = 0;
+    for (const MediumExtent& e : layout_.extents) {
+        if (e.offset != end) break;
+        out.push_back({pieces_[size_t(e.piece)]->fd, e.fileOffset, e.length});
+        end += e.length;
+    }
+    return out;
+}
+
+namespace {
+
+bool Missing(const QString& path) {
+    struct stat st;
+    return ::stat(FileNameCodec::encode(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+ContentHead HeadOf(const ContentReader& reader, const QString& path, int count) {
+    ContentHead result;
+    if (!reader.isOpen()) {
+        if (reader.openError() != -1) throw FileReadError(path, Reason(reader.openError()));
+        result.head = ReadStream(path, count);
+        return result;
+    }
+    if (const QString problem = reader.problem(); !problem.isEmpty()) throw FileReadError(path, problem);
+    result.entry = reader.entry();
+    const qint64 wanted = std::min<qint64>(count, reader.size());
+    result.head.resize(wanted);
+    const bool read = wanted > 0 && reader.readAt(0, wanted, result.head.data());
+    // A plain file that reports no size (in /proc, for one) or shrank under the reader is read from the
+    // start as it comes.
+    if (!read && !reader.entry().isEntry()) {
+        result = ContentHead();
+        result.head = ReadStream(path, count);
+    } else if (!read) {
+        result.head.clear();
+    }
+    return result;
+}
+
+} // namespace
+
+ContentHead ReadContentHead(const QString& path, int count) {
+    if (Missing(path)) return {};
+    const ContentReader reader(path);
+    return HeadOf(reader, path, count);
 }
 
 RecognisedContent RecogniseContent(const QString& path) {
+    if (Missing(path)) return {};
     // For a browser's cache entry the head is that of the body it keeps.
-    const ContentHead content = ReadContentHead(path, kModernHeadSize);
-    return {RecogniseType(content.head), content.entry.address, content.entry};
+    const ContentReader reader(path);
+    const ContentHead content = HeadOf(reader, path, kModernHeadSize);
+    return {RecogniseType(content.head), content.entry.address, content.entry, reader.medium(), reader.size(),
+            !reader.isOpen() || reader.isWhole()};
+}
+
+bool PartOfMediumCanBeSaved(const RecognisedContent& content) {
+    return content.size > 0 && !content.medium.endUnknown;
 }

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "base/CacheEntry.h"
+#include "base/Medium.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
+class DecodedBody;
 class FileSource;
 
-// A found file's content: the file itself, or for a browser's cache entry the body inside it. The type
-// analysis, the tag reading and the copies read the content through here; the size and the date of a
-// row stay the file's own. Files are opened read-only and non-blocking and are never locked.
+// A found file's content: the medium it is the main file of (base/Medium.h). For a plain file the file
+// itself; for a browser's cache entry the body inside it, decoded when the server encoded it; for a
+// Chromium sparse entry ("<hash>_0" with "<hash>_s") its ranges in offset order. The type analysis, the
+// tag reading and the copies read the content through here; the date of a row stays the file's own.
+// Files are opened read-only and non-blocking and are never locked.
 
 // Where the content of an open regular file of the given size lies: its entry, or no entry (then the
 // content is the whole file).
@@ -23,7 +28,8 @@ struct ContentHead {
 };
 
 // The content's first count bytes and the entry the file is, if any. Empty when no file exists at path;
-// throws FileReadError (base/FileHead.h) when it exists but cannot be read, as ReadFileHead does.
+// throws FileReadError (base/FileHead.h) when it exists but cannot be read, as ReadFileHead does, and
+// when its body does not decode.
 ContentHead ReadContentHead(const QString& path, int count);
 
 // What the type analysis makes of a found file: the type of its content (empty when not recognised) and,
@@ -32,11 +38,18 @@ struct RecognisedContent {
     QString type;
     QString address;
     CacheEntry entry; // the entry the file is, if any
+    MediumLayout medium;
+    qint64 size = 0;    // the content's readable size (decoded; for a partial medium up to its first gap)
+    bool whole = true;
 };
 RecognisedContent RecogniseContent(const QString& path);
+// Whether a medium kept only in part has a first part to save: its start is there, and where the
+// browser's records begin is known.
+bool PartOfMediumCanBeSaved(const RecognisedContent& content);
 
 // Reads the content of the regular file at path: its size, and count bytes at offset (within the
 // content) into out. False when the file is missing or no regular file, or the bytes are not there.
+// What can be read is the content from 0 up to its first gap.
 class ContentReader final {
 public:
     explicit ContentReader(const QString& path);
@@ -44,15 +57,35 @@ public:
     ContentReader(const ContentReader&) = delete;
     ContentReader& operator=(const ContentReader&) = delete;
 
-    bool isOpen() const { return fd_ >= 0; }
-    qint64 size() const { return entry_.isEntry() ? entry_.bodySize : fileSize_; }
+    bool isOpen() const { return !pieces_.empty(); }
+    // Why no file could be opened: errno, or -1 when it is no regular file; 0 when it is open.
+    int openError() const { return openError_; }
+    qint64 size() const;
     const CacheEntry& entry() const { return entry_; }
+    const MediumLayout& medium() const { return layout_; }
+    // All of the medium is there, and its body decodes when it is encoded.
+    bool isWhole() const;
+    // Why the content cannot be read although the file can (a body that does not decode); empty else.
+    QString problem() const;
     bool readAt(qint64 offset, qint64 count, char* out) const;
 
+    // The readable content as stretches of open files, in order, for the copy. An encoded body is
+    // decoded first (into a temporary file); empty with problem() set when that fails.
+    struct Stretch {
+        int fd;
+        qint64 fileOffset;
+        qint64 length;
+    };
+    std::vector<Stretch> stretches() const;
+
 private:
-    int fd_ = -1;
-    qint64 fileSize_ = 0;
+    struct Piece;
+    bool readStored(qint64 offset, qint64 count, char* out) const;
+    void openSparse(const QString& path);
+
+    std::vector<std::unique_ptr<Piece>> pieces_;
+    int openError_ = 0;
     CacheEntry entry_;
-    // The blocks the parser read serve the tag reads at both ends of small files.
-    std::unique_ptr<FileSource> source_;
+    MediumLayout layout_;
+    std::unique_ptr<DecodedBody> decoded_;
 };

@@ -6,13 +6,16 @@
 #include "base/FileNameCodec.h"
 #include "base/FileNames.h"
 #include "base/Id3v1Tag.h"
+#include "base/IdenticalMedia.h"
 #include "base/ProposedName.h"
+#include "base/SparseEntry.h"
 #include "base/TagFromName.h"
 #include "extract/ExtractOptions.h"
 #include "extract/ExtractOutput.h"
 #include "extract/SourceWalk.h"
 #include "extract/TagGrowth.h"
 #include "platform/ContentCopy.h"
+#include "platform/FolderListing.h"
 
 #include <QHash>
 #include <QSet>
@@ -46,6 +49,8 @@ QString CopyProblem(const ContentCopyResult& result) {
     case ContentCopyResult::Problem::SameFile: return QStringLiteral("the file would be copied onto itself");
     case ContentCopyResult::Problem::Unfinished:
         return QStringLiteral("cannot write the tag: ") + SystemReason(result.errorNumber);
+    case ContentCopyResult::Problem::NotWhole: return QStringLiteral("only a part of the medium is cached");
+    case ContentCopyResult::Problem::Undecodable: return QStringLiteral("the encoded body does not decode");
     case ContentCopyResult::Problem::System:
     case ContentCopyResult::Problem::None: break;
     }
@@ -65,6 +70,19 @@ int MakeFolders(const QByteArray& path) {
     return 0;
 }
 
+// The files already in the destination (not its subfolders, not the copies being written), as media
+// saved before.
+void RememberSavedMedia(const QByteArray& folder, const QString& folderText, IdenticalMedia& known) {
+    FolderListing listing(folder);
+    while (listing.next()) {
+        EntryStat st;
+        const QByteArray name(listing.name(), listing.nameLength());
+        if (name.startsWith(".tg-copy-") || !listing.stat(st) || !st.isRegularFile) continue;
+        known.add(folderText + FileNameCodec::decode(name.constData(), name.size()), st.size,
+                  IdenticalMedia::Kind::PlainFile);
+    }
+}
+
 class Extraction final {
 public:
     Extraction(const ExtractRequest& request, std::FILE* out, std::FILE* err)
@@ -80,6 +98,12 @@ public:
                         [this](const QString& folder, int error) { folderFailure(folder, error); });
         walk.skipFolder(destinationId_);
         walk.run(FileNameCodec::encode(r_.source), r_.source);
+        if (alreadySaved_ + duplicates_ > 0)
+            output_.count(QStringLiteral("%1 already in the destination, %2 the same as a medium saved above (not saved again)")
+                              .arg(alreadySaved_)
+                              .arg(duplicates_));
+        if (partial_ > 0)
+            output_.count(QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(partial_));
         const QString saved =
             r_.dryRun ? QStringLiteral("%1 to save (dry run: nothing written)") : QStringLiteral("%1 saved");
         QString count = saved.arg(saved_) +
@@ -157,6 +181,7 @@ private:
         }
         EntryStat self;
         if (StatFolder(path, self)) destinationId_ = {self.device, self.inode};
+        RememberSavedMedia(path, destination_, known_);
         // The destination is never walked, so the source itself cannot be it.
         EntryStat source;
         if (StatFolder(FileNameCodec::encode(r_.source), source) &&
@@ -169,6 +194,8 @@ private:
 
     void handleFile(const WalkedFile& file) {
         const EntryStat& st = file.stat;
+        // A Chromium sparse entry's ranges are read with its "_0".
+        if (IsSparseRangesPiece(file.path.left(file.path.size() - file.name.size()), file.name)) return;
         if (st.modifiedSecs < r_.boundSecs || st.size < r_.minimumSize) {
             ++skipped_;
             return;
@@ -191,9 +218,20 @@ private:
                     QStringLiteral("a damaged cache entry (its records cannot be read); not saved"));
             return;
         }
+        // A medium kept only in part is never saved under the whole one's name.
+        if (!content.whole && (!r_.partial || !PartOfMediumCanBeSaved(content))) {
+            ++partial_;
+            return;
+        }
+        // Once per medium: one identical to a medium saved before, in this run or earlier, is not saved.
+        if (const int same = known_.find(file.path, content.size); same >= 0) {
+            ++(known_.kind(same) == IdenticalMedia::Kind::PlainFile ? alreadySaved_ : duplicates_);
+            return;
+        }
         QString proposed = ProposedMediaName(tag_, file.openPath, file.name, content);
         if (!IsPlainFileName(proposed)) proposed = SanitizedName(file.name, NameOrigin::OnDisk);
-        qint64 size = content.entry.isEntry() ? content.entry.bodySize : st.size;
+        if (!content.whole) proposed = PartialMediumName(proposed);
+        qint64 size = content.entry.isEntry() ? content.size : st.size;
         // The tag gets the proposed name's artist and title, without the number a taken name added, and
         // is written into the copy before the copy has its name.
         CopyFinisher writeTag;
@@ -211,8 +249,9 @@ private:
             if (r_.dryRun) {
                 if (!planned_.contains(candidate) && !Exists(destination_ + candidate)) saved = candidate;
             } else {
-                const ContentCopyResult result = CopyContentFile(file.openPath, destination_ + candidate,
-                                                                 ExistingTarget::Keep, {}, writeTag);
+                const ContentCopyResult result =
+                    CopyContentFile(file.openPath, destination_ + candidate, ExistingTarget::Keep, {}, writeTag,
+                                    content.whole ? MediumPart::Whole : MediumPart::UpToFirstGap);
                 if (result.status != ContentCopyResult::Status::TargetExists && !result.copied()) {
                     if ((result.problem == ContentCopyResult::Problem::NotAFile ||
                          result.errorNumber == ENOENT) &&
@@ -237,6 +276,7 @@ private:
         // A dry run's copy would get the tag as well.
         if (r_.dryRun && tagged) size += TaggedCopyGrowth(tag_, file.openPath, proposed);
         if (r_.dryRun) planned_.insert(saved);
+        known_.add(file.path, content.size);
         ++saved_;
         output_.medium({content.type, size, saved, file.path, content.address, ContentExtent(content)});
     }
@@ -258,6 +298,10 @@ private:
     int failed_ = 0;
     int skipped_ = 0;
     int changed_ = 0;
+    int partial_ = 0;
+    int alreadySaved_ = 0;
+    int duplicates_ = 0;
+    IdenticalMedia known_;
 };
 
 } // namespace

@@ -17,6 +17,7 @@ struct ExtractRequest {
     bool dryRun = false;
     bool writeTags = false;
     bool json = false; // one JSON object per medium instead of the tab-separated line
+    bool partial = false; // media kept only in part are saved as "<name> (partial).<ext>"
 };
 
 // Every type text the type analysis gives.

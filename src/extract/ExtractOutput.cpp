@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-SavedMedium::Extent ContentExtent(const RecognisedContent&) {
-    return SavedMedium::Extent::Whole;
+SavedMedium::Extent ContentExtent(const RecognisedContent& content) {
+    return content.whole ? SavedMedium::Extent::Whole : SavedMedium::Extent::Partial;
 }
 
 QString ExtractOutput::EscapedField(const QString& text) {

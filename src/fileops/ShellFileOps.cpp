@@ -4,6 +4,8 @@
 #include "core/MessageBox.h"
 #include "platform/ContentCopy.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,12 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
         break;
     case ContentCopyResult::Problem::Unfinished:
         reason = QStringLiteral("не удалось записать тег: ") + SystemReason(result.errorNumber);
+        break;
+    case ContentCopyResult::Problem::NotWhole:
+        reason = QCoreApplication::translate("ShellFileOps", "в кэше есть только часть этого файла");
+        break;
+    case ContentCopyResult::Problem::Undecodable:
+        reason = QCoreApplication::translate("ShellFileOps", "сжатое сервером содержимое не распаковывается");
         break;
     case ContentCopyResult::Problem::System:
     case ContentCopyResult::Problem::None: reason = SystemReason(result.errorNumber); break;

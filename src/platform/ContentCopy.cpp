@@ -229,7 +229,8 @@ QString SystemReason(int errorNumber) {
 }
 
 ContentCopyResult CopyContentFile(const QString& source, const QString& target, ExistingTarget mode,
-                                  const std::function<bool()>& mayReplace, const CopyFinisher& finish) {
+                                  const std::function<bool()>& mayReplace, const CopyFinisher& finish,
+                                  MediumPart part) {
     using Problem = ContentCopyResult::Problem;
     InterruptCleanup::Install();
     const QByteArray from = FileNameCodec::encode(source);
@@ -272,12 +273,18 @@ ContentCopyResult CopyContentFile(const QString& source, const QString& target, 
     if (const int error = temporary.create(slash < 0 ? QByteArray() : destination.left(slash + 1)))
         return SystemFailure(error);
 
-    // A browser's cache entry gives the body the server sent, without the browser's records.
-    const CacheEntry entry = CacheEntryOf(in.get(), qint64(sourceStat.st_size));
-    const qint64 sourceSize = qint64(sourceStat.st_size);
-    int error = entry.isEntry()
-                    ? CopyBytes(in.get(), temporary.fd(), entry.bodyOffset, entry.bodySize, sourceSize)
-                    : CopyBytes(in.get(), temporary.fd(), 0, kToTheEnd, sourceSize);
+    // A browser's cache entry gives the medium the server sent, without the browser's records.
+    const ContentReader medium(source);
+    const bool plain = !medium.entry().isEntry() && medium.medium().pieces.size() <= 1 && medium.isWhole();
+    if (!plain && !medium.problem().isEmpty()) return Failure(Problem::Undecodable);
+    if (!plain && (part == MediumPart::Whole || medium.medium().endUnknown) && !medium.isWhole())
+        return Failure(Problem::NotWhole);
+    int error = plain ? CopyBytes(in.get(), temporary.fd(), 0, kToTheEnd, qint64(sourceStat.st_size)) : 0;
+    if (!plain) {
+        for (const ContentReader::Stretch& s : medium.stretches()) {
+            if ((error = CopyBytes(s.fd, temporary.fd(), s.fileOffset, s.length, s.length)) != 0) break;
+        }
+    }
     if (error != 0) return SystemFailure(error);
     // What is added to the copy (a tag) is added before it has a name that anyone else can open.
     if (finish) {

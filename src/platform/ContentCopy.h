@@ -37,6 +37,8 @@ struct ContentCopyResult {
         FolderInTheWay, // a folder stands under the target name
         SameFile,       // the target is the source itself
         Unfinished,     // the finishing step failed; errorNumber holds its reason
+        NotWhole,       // only a part of the medium is kept and the whole was asked for
+        Undecodable,    // the body the server encoded does not decode
     };
     Status status = Status::Copied;
     Problem problem = Problem::None;
@@ -50,12 +52,16 @@ struct ContentCopyResult {
 // into it; 0 or errno. A failure leaves no copy.
 using CopyFinisher = std::function<int(int fd)>;
 
+// What of a medium is copied: all of it (a medium not kept whole is refused), or the bytes from its
+// start up to its first gap.
+enum class MediumPart { Whole, UpToFirstGap };
+
 // Paths are display texts, turned back into the file system's bytes (FileNameCodec); a path holding a
 // NUL fails with EINVAL. mayReplace is asked once, before anything is written, when the target name is
 // taken in Replace mode; an empty function allows the replacement.
 ContentCopyResult CopyContentFile(const QString& source, const QString& target, ExistingTarget mode,
                                   const std::function<bool()>& mayReplace = {},
-                                  const CopyFinisher& finish = {});
+                                  const CopyFinisher& finish = {}, MediumPart part = MediumPart::Whole);
 
 // The system's text for an errno value.
 QString SystemReason(int errorNumber);

@@ -4,6 +4,7 @@
 #include "base/FileNameCodec.h"
 #include "base/FileNames.h"
 #include "base/RowText.h"
+#include "base/SparseEntry.h"
 #include "core/EventPump.h"
 #include "core/ResultRow.h"
 #include "core/SharedState.h"
@@ -98,7 +99,7 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
         if (!files.isOpen()) unreadable_.insert(folder);
         while (files.next()) {
             const QString name = FileNameCodec::decode(files.name(), files.nameLength());
-            if (!mask.matches(name)) continue;
+            if (!mask.matches(name) || IsSparseRangesPiece(root + relativeFolder, name)) continue;
             EntryStat st;
             if (!files.stat(st)) continue; // vanished since it was listed
             // Folders are walked below; pipes, sockets and devices are no files a browser cached.

@@ -4,12 +4,15 @@
 #include "base/FileHead.h"
 #include "base/FileNames.h"
 #include "base/ProposedName.h"
+#include "base/RowText.h"
 #include "core/CacheFind.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "search/ResultList.h"
+#include "search/IdenticalRows.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,6 +29,23 @@
 namespace {
 const QString kTypeCaption = QStringLiteral("Тип");
 constexpr int kTypeColumn = ResultRow::ColumnOf(ResultRow::AttributesOrType);
+// The row is the medium: its size, its web address and the files it is read from in the caption's
+// tooltip, and for a medium kept only in part how much of it is there in the type cell's tooltip.
+void ShowMedium(QTreeWidgetItem* item, const RecognisedContent& content) {
+    QStringList tip;
+    if (!content.address.isEmpty()) tip << content.address;
+    if (content.medium.pieces.size() > 1) tip << content.medium.pieces;
+    if (!tip.isEmpty()) item->setToolTip(ResultRow::kCaption, tip.join(u'\n'));
+    if (content.entry.isEntry()) ResultRow::SetCell(item, ResultRow::Size, SizeText(content.size));
+    QString part;
+    if (!content.whole) {
+        const int percent = content.medium.percentStored();
+        part = percent < 0 ? QCoreApplication::translate("TypeAnalysis", "частично")
+                           : QCoreApplication::translate("TypeAnalysis", "частично, %1%").arg(percent);
+    }
+    item->setToolTip(kTypeColumn, part);
+}
+
 } // namespace
 
 void ReadFailures::report(TCacheFindForm& form) const {
@@ -56,7 +76,7 @@ void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& 
     } catch (const FileReadError& error) {
         if (failures.count++ == 0) failures.first = error.message();
     }
-    if (!content.address.isEmpty()) item->setToolTip(ResultRow::kCaption, content.address);
+    ShowMedium(item, content);
 
     // A name the row already has (found from a tag during the search, or typed) stays; the command-line
     // extraction proposes through ProposedMediaName, the same steps in one call.
@@ -65,6 +85,13 @@ void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& 
         if (isCurrent) f_.ShowCurrentRow();
     }
     ResultRow::SetCell(item, ResultRow::AttributesOrType, content.type);
+    if (!content.type.isEmpty()) {
+        const QString earlier = identical_.earlierOf(f_.SearchGeneration, path, content.size);
+        if (!earlier.isEmpty()) {
+            MarkDuplicateRow(f_.lwFiles, item, f_.SearchRoot, earlier, path);
+            return;
+        }
+    }
     if (content.type.isEmpty() || !ResultRow::CellText(item, ResultRow::NewName).isEmpty()) return;
     SetNewNameCell(item, TypedFileName(fileName, content.address, content.type));
     if (isCurrent) f_.ShowCurrentRow();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/IdenticalRows.h"
+
 #include <QObject>
 #include <QString>
 #include <vector>
@@ -35,6 +37,7 @@ private:
 
     TCacheFindForm& f_;
     EventPump& pump_;
+    IdenticalRows identical_;
 };
 
 // The status text while "Анализировать тип" walks the selected rows.

@@ -72,8 +72,8 @@ cmp -s "$home/cache/sub/0123456789abcdef" "$home/saved/0123456789abcdef.flv" || 
     fail "--extract changed the source"
 case_name="--extract again"
 run none --extract cache saved --dry-run
-expect 0 out "FLV	11	0123456789abcdef (2).flv	$home/cache/sub/0123456789abcdef
-1 to save (dry run: nothing written), 0 failed, 1 skipped (not recognised or left out by the options)"
+expect 0 out "1 already in the destination, 0 the same as a medium saved above (not saved again)
+0 to save (dry run: nothing written), 0 failed, 1 skipped (not recognised or left out by the options)"
 case_name="--extract from a missing folder"
 run none --extract gone saved
 expect 2 err "trovegleaner: not a folder that can be opened: gone

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+// Tells media of identical content apart from new ones: the same medium is often kept twice (the HTTP
+// cache and a service worker's store, two profiles, a copy saved before). Sizes are compared first; the
+// content (a SHA-256 of it) is read only when another medium of the same size is known, and then once.
+class IdenticalMedia final {
+public:
+    enum class Kind {
+        Medium,    // read through the content reader (a cache entry's body, decoded, its ranges)
+        PlainFile, // read as the file it is (a copy saved earlier)
+    };
+
+    // The index of a known medium whose content is identical to that of the medium at path, or -1.
+    int find(const QString& path, qint64 size, Kind kind = Kind::Medium);
+    // Adds a medium; its index.
+    int add(const QString& path, qint64 size, Kind kind = Kind::Medium);
+
+    const QString& path(int index) const { return known_[size_t(index)].path; }
+    Kind kind(int index) const { return known_[size_t(index)].kind; }
+
+private:
+    struct Known {
+        QString path;
+        qint64 size;
+        Kind kind;
+        QByteArray digest; // empty until needed
+    };
+    QByteArray digestOf(Known& known);
+
+    std::vector<Known> known_;
+    QHash<qint64, std::vector<int>> bySize_;
+    Known pending_; // the medium last looked for, so that adding it right after reads it no more
+};

@@ -1,0 +1,103 @@
+#include "base/SparseEntry.h"
+
+#include "base/ByteSource.h"
+#include "base/FileNameCodec.h"
+
+#include <unistd.h>
+
+#include <zlib.h>
+
+namespace {
+
+constexpr quint64 kChromiumInitialMagic = 0xfcfb6d1ba7725c30ULL;
+constexpr quint64 kSparseRangeMagic = 0xeb97bf016553676bULL;
+constexpr qint64 kHeaderSize = 24;
+constexpr qint64 kRangeHeaderSize = 32;
+// A key longer than this is no key Chromium wrote.
+constexpr qint64 kKeyLimit = 1 << 20;
+constexpr qint64 kCrcBlock = 1 << 16;
+
+quint32 Le32(const char* p) {
+    const auto* u = reinterpret_cast<const uchar*>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+quint64 Le64(const char* p) {
+    return quint64(Le32(p)) | quint64(Le32(p + 4)) << 32;
+}
+
+bool IsHexHash(const QString& name) {
+    if (name.size() != 18 || name.at(16) != u'_') return false;
+    for (int i = 0; i < 16; ++i) {
+        const QChar c = name.at(i);
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    }
+    return true;
+}
+
+bool CrcMatches(ByteSource& source, qint64 offset, qint64 length, quint32 expected) {
+    uLong crc = crc32(0, nullptr, 0);
+    QByteArray block;
+    for (qint64 done = 0; done < length;) {
+        const qint64 n = std::min(kCrcBlock, length - done);
+        block.resize(n);
+        if (!source.readAt(offset + done, n, block.data())) return false;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.constData()), uInt(n));
+        done += n;
+    }
+    return quint32(crc) == expected;
+}
+
+} // namespace
+
+QByteArray ChromiumHeaderKey(ByteSource& source) {
+    char header[kHeaderSize];
+    if (!source.readAt(0, kHeaderSize, header) || Le64(header) != kChromiumInitialMagic) return {};
+    const qint64 keyLength = Le32(header + 12);
+    if (keyLength == 0 || keyLength > kKeyLimit) return {};
+    return source.bytesAt(kHeaderSize, keyLength);
+}
+
+SparseFile ParseSparseFile(ByteSource& source) {
+    SparseFile file;
+    file.key = ChromiumHeaderKey(source);
+    if (file.key.isEmpty()) return file;
+    file.valid = true;
+    const qint64 size = source.size();
+    for (qint64 at = kHeaderSize + file.key.size(); at < size;) {
+        char record[kRangeHeaderSize];
+        if (!source.readAt(at, kRangeHeaderSize, record) || Le64(record) != kSparseRangeMagic) {
+            file.damaged = true;
+            break;
+        }
+        const qint64 offset = qint64(Le64(record + 8));
+        const qint64 length = qint64(Le64(record + 16));
+        const quint32 crc = Le32(record + 24);
+        const qint64 data = at + kRangeHeaderSize;
+        if (offset < 0 || length <= 0 || length > size - data || offset > std::numeric_limits<qint64>::max() - length) {
+            file.damaged = true;
+            break;
+        }
+        if (crc == 0 || CrcMatches(source, data, length, crc)) {
+            file.ranges.push_back({offset, length, data});
+        } else {
+            file.damaged = true;
+        }
+        at = data + length;
+    }
+    return file;
+}
+
+QString SparseSiblingName(const QString& fileName) {
+    if (!IsHexHash(fileName) || fileName.at(17) != u'0') return {};
+    return fileName.left(17) + u's';
+}
+
+bool IsSparseRangesName(const QString& fileName) {
+    return IsHexHash(fileName) && fileName.at(17) == u's';
+}
+
+bool IsSparseRangesPiece(const QString& folder, const QString& fileName) {
+    if (!IsSparseRangesName(fileName)) return false;
+    const QByteArray main = FileNameCodec::encode(folder + fileName.left(17) + u'0');
+    return ::access(main.constData(), F_OK) == 0;
+}

@@ -1,0 +1,314 @@
+#include "CacheFixtures.h"
+#include "EntryBuilder.h"
+#include "FormHarness.h"
+#include "TestTree.h"
+#include "UnexpectedBoxCloser.h"
+#include "base/ByteSource.h"
+#include "base/FileContent.h"
+#include "base/FileHead.h"
+#include "base/Medium.h"
+#include "base/RowText.h"
+#include "base/SparseEntry.h"
+#include "core/MessageBox.h"
+#include "platform/ContentCopy.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <zlib.h>
+
+// Media as the browser played them: Chromium's sparse entries, bodies the server encoded, media kept only
+// in part; read, recognised, listed and copied through the one content reader.
+namespace {
+using namespace CacheFixtures;
+using namespace EntryBuilder;
+constexpr int kSize = 4, kType = 5;
+
+QString PlayedFolder() {
+    return Data("chromium-played/Cache_Data/");
+}
+
+// The "_0" whose address has exactly this path.
+QString EntryWithPath(const QString& path) {
+    QDirIterator it(PlayedFolder(), {QStringLiteral("*_0")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (QUrl(ContentReader(file).entry().address).path() == path) return file;
+    }
+    return {};
+}
+
+QByteArray Readable(const ContentReader& content) {
+    QByteArray bytes(content.size(), Qt::Uninitialized);
+    if (!content.readAt(0, bytes.size(), bytes.data())) return "(unreadable)";
+    return bytes;
+}
+
+// What the page of the fixture script fetched or played, and what the cache kept of it.
+struct Played {
+    const char* path;
+    const char* original;
+    const char* type;
+    int percent;  // of the whole that is stored; 100 for a whole medium
+    qint64 firstGap; // the bytes from 0 up to the first gap (for a whole medium its size)
+    int pieces;
+};
+constexpr Played kPlayed[] = {
+    // Played to their end in media elements: sparse entries.
+    {"/tagged-v2.mp3", "tagged-v2.mp3", "MP3", 100, 4424, 2},
+    {"/tone.m4a", "tone.m4a", "M4A", 100, 5019, 2},
+    {"/tone.ogg", "tone.ogg", "OGG", 100, 5658, 2},
+    {"/tone.flac", "tone.flac", "FLAC", 100, 14412, 2},
+    {"/clip.mp4", "clip.mp4", "MP4", 100, 16129, 2},
+    {"/movie.webm", "movie.webm", "WEBM", 100, 14231, 2},
+    // Played from 4 KiB answers: one entry of several ranges.
+    {"/pieces/tone.flac", "tone.flac", "FLAC", 100, 14412, 2},
+    // fetch() with Range: one open range, and one file in two ranges.
+    {"/tone.aac", "tone.aac", "AAC", 100, 4387, 2},
+    {"/low-rate.mp3", "low-rate.mp3", "MP3", 100, 3213, 2},
+    // Encoded answers: plain entries whose bodies are decoded.
+    {"/gzip/tone.ogg", "tone.ogg", "OGG", 100, 5658, 1},
+    {"/deflate/clip.flv", "clip.flv", "FLV", 100, 5557, 1},
+    {"/br/movie.webm", "movie.webm", "WEBM", 100, 14231, 1},
+    {"/zstd/tone.m4a", "tone.m4a", "M4A", 100, 5019, 1},
+    // Kept in part: the first 1000 bytes; two ranges with a gap; a media element stopped early; a
+    // fetch left during a slow answer (a plain entry shorter than its Content-Length).
+    {"/tagged-v1.mp3", "tagged-v1.mp3", "MP3", 22, 1000, 2},
+    {"/tone.wav", "tone.wav", "WAV", 75, 2000, 2},
+    {"/slow/videoplayback.mp4", "videoplayback.mp4", "MP4", 32, 2048, 2},
+    {"/slow/clip.mp4", "clip.mp4", "MP4", 76, 12288, 1},
+};
+constexpr int kPlayedRows = int(std::size(kPlayed));
+
+} // namespace
+
+class MediaTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { MessageBox::clearShown(); }
+
+    // Each medium reads as the original, whole; one kept in part says how much is there, reads up to its
+    // first gap, and is copied whole never, up to the gap when asked.
+    void playedMedia_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < kPlayedRows; ++i) QTest::addRow("%s", kPlayed[i].path) << i;
+    }
+    void playedMedia() {
+        QFETCH(int, index);
+        const Played& p = kPlayed[index];
+        const QString path = EntryWithPath(p.path);
+        QVERIFY2(!path.isEmpty(), p.path);
+        const QByteArray original = ReadAll(Data("originals/") + p.original);
+        const ContentReader content(path);
+        QCOMPARE(content.isWhole(), p.percent == 100);
+        QCOMPARE(content.medium().percentStored(), p.percent);
+        QCOMPARE(content.medium().pieces.size(), p.pieces);
+        QCOMPARE(content.medium().pieces.first(), path);
+        QCOMPARE(content.size(), p.firstGap);
+        QCOMPARE(Readable(content), original.left(p.firstGap));
+        const RecognisedContent recognised = RecogniseContent(path);
+        QCOMPARE(recognised.type, QString(p.type));
+        QCOMPARE(recognised.whole, p.percent == 100);
+
+        TestTree out;
+        const ContentCopyResult whole = CopyContentFile(path, out.root() + "whole", ExistingTarget::Keep);
+        const ContentCopyResult part =
+            CopyContentFile(path, out.root() + "part", ExistingTarget::Keep, {}, {}, MediumPart::UpToFirstGap);
+        QVERIFY(part.copied());
+        QCOMPARE(ReadAll(out.root() + "part"), original.left(p.firstGap));
+        if (p.percent == 100) {
+            QVERIFY(whole.copied());
+            QCOMPARE(ReadAll(out.root() + "whole"), original);
+        } else {
+            QCOMPARE(whole.problem, ContentCopyResult::Problem::NotWhole);
+            QCOMPARE(Entries(out.root()), QStringList{"part"});
+        }
+    }
+
+    // The window lists one row per medium: a sparse entry's "_0" with the medium's size, its pieces and
+    // address in the tooltip, and how much there is of a medium kept in part. Identical media (played and
+    // fetched encoded, played whole and in pieces) are one row naming the other file.
+    void searchListsMedia() {
+        const QMap<QString, QByteArray> before = Fingerprint(PlayedFolder());
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        h.setPath(PlayedFolder());
+        h->cbAutoAnalyze->setChecked(true);
+        h->cbHideUnknown->setChecked(true);
+        h.search();
+        // Whole media by their original, media kept in part each on its own.
+        const auto medium = [](const Played& p) { return p.percent == 100 ? QString(p.original) : QString(p.path); };
+        QMultiMap<QString, const Played*> groups;
+        for (const Played& p : kPlayed) groups.insert(medium(p), &p);
+        QCOMPARE(h->lwFiles->topLevelItemCount(), groups.uniqueKeys().size());
+        QSet<QString> seen;
+        for (int row = 0; row < h->lwFiles->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = h->lwFiles->topLevelItem(row);
+            QVERIFY2(item->text(0).endsWith("_0"), qPrintable(item->text(0)));
+            const QStringList tip = item->toolTip(0).split(u'\n');
+            const QString address = QUrl(tip.first()).path();
+            const auto p = std::find_if(std::begin(kPlayed), std::end(kPlayed),
+                                        [&](const Played& x) { return address == x.path; });
+            QVERIFY2(p != std::end(kPlayed), qPrintable(address));
+            QVERIFY(!seen.contains(medium(*p)));
+            seen.insert(medium(*p));
+            QCOMPARE(item->text(kType), QString(p->type));
+            QCOMPARE(item->text(kSize), SizeText(p->firstGap));
+            QStringList expectedTip{tip.first()};
+            if (p->pieces > 1) expectedTip << PlayedFolder() + item->text(0) << PlayedFolder() + item->text(0).left(17) + u's';
+            for (const Played* other : groups.values(medium(*p))) {
+                if (other != p) expectedTip << QStringLiteral("тот же файл: ") + EntryWithPath(other->path);
+            }
+            QCOMPARE(tip, expectedTip);
+            const QString partTip = p->percent == 100 ? QString() : QStringLiteral("частично, %1%").arg(p->percent);
+            QCOMPARE(item->toolTip(kType), partTip);
+        }
+        QVERIFY(MessageBox::shown().isEmpty());
+        QCOMPARE(Fingerprint(PlayedFolder()), before);
+    }
+
+    // Damaged ranges files never make a medium called whole unless all of it is there and right.
+    void damagedRanges_data() {
+        QTest::addColumn<QByteArray>("ranges");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QByteArray>("readable");
+        const QByteArray a(3000, 'a'), b(2000, 'b');
+        const QByteArray good = SparseRanges("http://x/m.mp3", {{0, a}, {3000, b}});
+        QTest::newRow("both ranges") << good << true << (a + b);
+        QTest::newRow("written last first") << SparseRanges("http://x/m.mp3", {{3000, b}, {0, a}}) << true << (a + b);
+        QTest::newRow("duplicate range") << SparseRanges("http://x/m.mp3", {{0, a}, {0, a}, {3000, b}}) << true
+                                         << (a + b);
+        QTest::newRow("overlapping ranges")
+            << SparseRanges("http://x/m.mp3", {{0, a}, {2000, a.left(1000) + b}}) << true << (a + b);
+        QTest::newRow("gap") << SparseRanges("http://x/m.mp3", {{0, a}, {3500, b.left(1500)}}) << false << a;
+        QTest::newRow("bad CRC") << SparseRanges("http://x/m.mp3", {{0, a}, {3000, b, false}}) << false << a;
+        QTest::newRow("past the total") << SparseRanges("http://x/m.mp3", {{0, a}, {3000, b + "extra"}}) << false
+                                        << (a + b + "extra");
+        for (const int cut : {10, 30, 60, 100, 3100, int(good.size()) - 1000, int(good.size()) - 1})
+            QTest::addRow("cut at %d", cut) << good.left(cut) << false << (cut > 3100 ? a : QByteArray());
+        // A length that points past the end of the file, and a negative offset.
+        QByteArray tooLong = good;
+        const int secondRecord = 24 + int(QByteArray("1/0/_dk_http://127.0.0.1 http://127.0.0.1 http://x/m.mp3").size()) + 32 + 3000;
+        tooLong[secondRecord + 16 + 3] = 0x7f;
+        QTest::newRow("length past the end") << tooLong << false << a;
+        QByteArray negative = good;
+        negative[secondRecord + 8 + 7] = char(0x80);
+        QTest::newRow("negative offset") << negative << false << a;
+    }
+    void damagedRanges() {
+        QFETCH(QByteArray, ranges);
+        QFETCH(bool, whole);
+        QFETCH(QByteArray, readable);
+        TestTree tree;
+        const QByteArray headers = QByteArray("HTTP/1.1 206 Partial Content\0Content-Range: bytes 0-4999/5000\0", 61);
+        const QString main = tree.file("0123456789abcdef_0", ChromiumEntry("http://x/m.mp3", {}, headers));
+        tree.file("0123456789abcdef_s", ranges);
+        const ContentReader content(main);
+        QVERIFY(content.isOpen());
+        QCOMPARE(content.isWhole(), whole);
+        QCOMPARE(Readable(content), readable);
+        const ContentCopyResult copy = CopyContentFile(main, tree.root() + "copy", ExistingTarget::Keep);
+        QCOMPARE(copy.copied(), whole);
+        if (whole) QCOMPARE(ReadAll(tree.root() + "copy"), readable);
+    }
+
+    // A "_0" cut short by a killed browser (header and key only) still names the medium its "_s" holds.
+    void cutShortMainFile() {
+        TestTree tree;
+        const QByteArray entry = ChromiumEntry("http://x/m.ogg", {}, QByteArray("HTTP/1.1 206 Partial\0", 21));
+        const QString main = tree.file("00000000000000aa_0", entry.left(24 + 57));
+        const QByteArray body = "OggS" + QByteArray(400, 'o');
+        tree.file("00000000000000aa_s", SparseRanges("http://x/m.ogg", {{0, body}}));
+        const ContentReader content(main);
+        QCOMPARE(content.entry().address, QString("http://x/m.ogg"));
+        QCOMPARE(Readable(content), body);
+        // Without headers the whole size is unknown: the medium is not called whole.
+        QVERIFY(!content.isWhole());
+        QCOMPARE(RecogniseContent(main).type, QString("OGG"));
+    }
+
+    // A file where Firefox keeps its entries that does not parse as one may hold the browser's records
+    // after the body: no part of it is copied, and it is never called whole. Elsewhere the same bytes
+    // are a plain file.
+    void firefoxFileThatDoesNotParse_data() {
+        QTest::addColumn<QString>("relativePath");
+        QTest::addColumn<bool>("browsersFile");
+        QTest::newRow("entries") << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << true;
+        QTest::newRow("doomed") << "cache2/doomed/2022518483" << true;
+        QTest::newRow("elsewhere") << "music/tone.ogg" << false;
+    }
+    void firefoxFileThatDoesNotParse() {
+        QFETCH(QString, relativePath);
+        QFETCH(bool, browsersFile);
+        TestTree tree;
+        const QByteArray bytes = ReadAll(Data("originals/tone.ogg")) + QByteArray(":http://x/tone.ogg\0response-head\0", 34);
+        const QString path = tree.file(relativePath, bytes);
+        const RecognisedContent content = RecogniseContent(path);
+        QCOMPARE(content.type, QString("OGG"));
+        QCOMPARE(content.whole, !browsersFile);
+        QCOMPARE(PartOfMediumCanBeSaved(content), !browsersFile);
+        for (const MediumPart part : {MediumPart::Whole, MediumPart::UpToFirstGap}) {
+            const QString target = tree.root() + QString::number(int(part));
+            const ContentCopyResult copy = CopyContentFile(path, target, ExistingTarget::Keep, {}, {}, part);
+            QCOMPARE(copy.copied(), !browsersFile);
+            QCOMPARE(QFileInfo::exists(target), !browsersFile);
+        }
+    }
+
+    // A body that does not decode is unreadable: recognition reports it, the copy refuses it, and no
+    // encoded bytes are saved under a media name; a body that decodes to far more than the limit is
+    // stopped.
+    void undecodableBodies_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        const QByteArray ogg = ReadAll(Data("originals/tone.ogg"));
+        QByteArray gzip(compressBound(uLong(ogg.size())) + 32, '\0');
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(ogg.constData()));
+        z.avail_in = uInt(ogg.size());
+        z.next_out = reinterpret_cast<Bytef*>(gzip.data());
+        z.avail_out = uInt(gzip.size());
+        deflate(&z, Z_FINISH);
+        gzip.truncate(qsizetype(z.total_out));
+        deflateEnd(&z);
+        QTest::newRow("gzip cut short") << QByteArray("gzip") << gzip.left(gzip.size() / 2) << "cannot be decoded";
+        QTest::newRow("gzip with a bad byte") << QByteArray("gzip") << QByteArray(gzip).replace(20, 8, "garbage!")
+                                              << "cannot be decoded";
+        QTest::newRow("not gzip at all") << QByteArray("gzip") << ogg << "cannot be decoded";
+        QTest::newRow("br garbage") << QByteArray("br") << QByteArray(500, '\xff') << "cannot be decoded";
+        QTest::newRow("zstd garbage") << QByteArray("zstd") << ogg << "cannot be decoded";
+        QTest::newRow("unknown encoding") << QByteArray("compress") << ogg << "unknown content encoding";
+        // 40 MiB of zeros in a few tens of KiB: more than 64 times its size plus 16 MiB.
+        const QByteArray zeros(40 << 20, '\0');
+        QByteArray bomb(compressBound(uLong(zeros.size())), '\0');
+        uLongf bombSize = uLongf(bomb.size());
+        compress2(reinterpret_cast<Bytef*>(bomb.data()), &bombSize, reinterpret_cast<const Bytef*>(zeros.constData()),
+                  uLong(zeros.size()), 9);
+        bomb.truncate(qsizetype(bombSize));
+        QTest::newRow("deflate bomb") << QByteArray("deflate") << bomb << "decodes to more than";
+    }
+    void undecodableBodies() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        TestTree tree;
+        const QByteArray headers = "HTTP/1.1 200 OK" + QByteArray(1, '\0') + "Content-Encoding: " + encoding;
+        const QString path = tree.file("00000000000000bb_0", ChromiumEntry("http://x/tone.ogg", body, headers));
+        const ContentReader content(path);
+        QVERIFY2(content.problem().contains(reason), qPrintable(content.problem()));
+        QVERIFY(!content.isWhole());
+        QVERIFY_THROWS_EXCEPTION(FileReadError, RecogniseContent(path));
+        const ContentCopyResult copy = CopyContentFile(path, tree.root() + "tone.ogg", ExistingTarget::Keep);
+        QCOMPARE(copy.problem, ContentCopyResult::Problem::Undecodable);
+        QCOMPARE(Entries(tree.root()), QStringList{"00000000000000bb_0"});
+    }
+};
+
+QTEST_MAIN(MediaTest)
+#include "tst_media.moc"
