@@ -9,6 +9,7 @@ packages=(
     desktop-file-utils appstream dpkg-dev file
     gstreamer1.0-plugins-ugly gstreamer1.0-alsa
     libgstreamer1.0-dev
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -309,7 +309,7 @@ private slots:
         bool progressWasRunning = false;
         QTimer::singleShot(0, &h.form(), [&] {
             progressWasRunning = h->ProgressTimer->isActive() && h->bSearch->text() == "Стоп";
-            QCOMPARE(h.status(), QString("Подождите, выполняется поиск файлов. Найдено 1 файлов"));
+            QCOMPARE(h.status(), QString("Подождите, выполняется поиск файлов. Найдено 1 файл"));
             h->bSearch->click();
             QCOMPARE(h->bSearch->text(), QString("Найти"));
             QCOMPARE(h->progressBar->value(), 0);
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(progressWasRunning);
         QCOMPARE(captionsAtStop.size(), 1);
         QCOMPARE(h.captions(), captionsAtStop);
-        QCOMPARE(h.status(), QString("Подождите, выполняется поиск файлов. Найдено 1 файлов"));
+        QCOMPARE(h.status(), QString("Подождите, выполняется поиск файлов. Найдено 1 файл"));
         QVERIFY(!h->ProgressTimer->isActive());
     }
 
@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(starts, 1);
         QCOMPARE(Sorted(h.captions()), (QStringList{"new1", "new2"}));
         QCOMPARE(h->SearchRoot, second.root());
-        QCOMPARE(h.status(), QString("Всего было найдено 2 файлов"));
+        QCOMPARE(h.status(), QString("Всего было найдено 2 файла"));
         QCOMPARE(h->bSearch->text(), QString("Найти"));
         QVERIFY(!h->Searching);
     }
@@ -477,7 +477,7 @@ private slots:
         };
         h.search();
         QCOMPARE(h.captions(), QStringList{"keep"});
-        QCOMPARE(h.status(), QString("Всего было найдено 1 файлов"));
+        QCOMPARE(h.status(), QString("Всего было найдено 1 файл"));
     }
 
     void pathAndExtensionHistoryButtons() {

@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "platform/ContentCopy.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,30 +12,35 @@
 namespace {
 
 void CopyFailed(QWidget* parent, const QString& source, const QString& target, const QString& reason) {
-    MessageBox::showError(parent, QStringLiteral("Не удалось скопировать файл \"") + source +
-                                      QStringLiteral("\" в \"") + target + QStringLiteral("\": ") + reason);
+    MessageBox::showError(
+        parent, QCoreApplication::translate("ShellFileOps", "Не удалось скопировать файл \"%1\" в \"%2\": %3")
+                    .arg(source, target, reason));
 }
 
 } // namespace
 
 bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target, bool askOnCollision) {
     const auto mayReplace = [&] {
-        return !askOnCollision || MessageBox::show(parent,
-                                                   QStringLiteral("Файл \"") + target +
-                                                       QStringLiteral("\" уже существует. Заменить его?"),
-                                                   QStringLiteral("Подтверждение замены файла"),
-                                                   MessageBox::Buttons::OkCancel) == MessageBox::Answer::Ok;
+        return !askOnCollision ||
+               MessageBox::show(
+                   parent,
+                   QCoreApplication::translate("ShellFileOps", "Файл \"%1\" уже существует. Заменить его?")
+                       .arg(target),
+                   QCoreApplication::translate("ShellFileOps", "Подтверждение замены файла"),
+                   MessageBox::Buttons::OkCancel) == MessageBox::Answer::Ok;
     };
     const ContentCopyResult result = CopyContentFile(source, target, ExistingTarget::Replace, mayReplace);
     if (result.status != ContentCopyResult::Status::Failed) return result.copied();
     QString reason;
     switch (result.problem) {
-    case ContentCopyResult::Problem::NotAFile: reason = QStringLiteral("это не файл"); break;
+    case ContentCopyResult::Problem::NotAFile:
+        reason = QCoreApplication::translate("ShellFileOps", "это не файл");
+        break;
     case ContentCopyResult::Problem::FolderInTheWay:
-        reason = QStringLiteral("под этим именем уже есть папка");
+        reason = QCoreApplication::translate("ShellFileOps", "под этим именем уже есть папка");
         break;
     case ContentCopyResult::Problem::SameFile:
-        reason = QStringLiteral("файл не может быть скопирован сам в себя");
+        reason = QCoreApplication::translate("ShellFileOps", "файл не может быть скопирован сам в себя");
         break;
     case ContentCopyResult::Problem::System:
     case ContentCopyResult::Problem::None: reason = SystemReason(result.errorNumber); break;
@@ -46,8 +52,9 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
 bool ShellDeleteFile(QWidget* parent, const QString& path) {
     const QByteArray bytes = FileNameCodec::encode(path);
     if (::unlink(bytes.constData()) == 0) return true;
-    MessageBox::showError(parent, QStringLiteral("Не удалось удалить файл \"") + path +
-                                      QStringLiteral("\": ") + SystemReason(errno));
+    MessageBox::showError(parent,
+                          QCoreApplication::translate("ShellFileOps", "Не удалось удалить файл \"%1\": %2")
+                              .arg(path, SystemReason(errno)));
     return false;
 }
 
@@ -56,12 +63,14 @@ bool EnsureFolder(QWidget* parent, const QString& path) {
     const QByteArray bytes = FileNameCodec::encode(path);
     struct stat st {};
     if (::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-    if (MessageBox::show(parent, QStringLiteral("Создать папку?"), QStringLiteral("Вопрос"),
+    if (MessageBox::show(parent, QCoreApplication::translate("ShellFileOps", "Создать папку?"),
+                         QCoreApplication::translate("ShellFileOps", "Вопрос"),
                          MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok) {
         return false;
     }
     if (::mkdir(bytes.constData(), 0777) != 0) {
-        MessageBox::show(parent, QStringLiteral("Не могу создать папку!"), QStringLiteral("Ошибка!"));
+        MessageBox::show(parent, QCoreApplication::translate("ShellFileOps", "Не могу создать папку!"),
+                         QCoreApplication::translate("ShellFileOps", "Ошибка!"));
         return false;
     }
     return true;

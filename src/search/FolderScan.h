@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -24,6 +25,8 @@ struct SearchCriteria {
 // then depth-first each subfolder. It checks after every file and every folder entry whether its search
 // is still the running one, and unwinds at once when not.
 class FolderScan final {
+    Q_DECLARE_TR_FUNCTIONS(FolderScan)
+
 public:
     struct Targets {
         QTreeWidget* list;

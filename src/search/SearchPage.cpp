@@ -25,8 +25,12 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kTypeCaption = QStringLiteral("Тип");
-const QString kAttributesCaption = QStringLiteral("Атрибуты");
+QString TypeCaption() {
+    return QCoreApplication::translate("MainWindowUi", "Тип");
+}
+QString AttributesCaption() {
+    return QCoreApplication::translate("MainWindowUi", "Атрибуты");
+}
 const QDateTime kFarAway(QDate(1983, 6, 19), QTime(23, 59, 59));
 } // namespace
 
@@ -55,12 +59,12 @@ void SearchPage::connectControls() {
 void SearchPage::SetSearchRunning(bool running) {
     f_.Searching = running;
     if (running) {
-        f_.bSearch->setText(QStringLiteral("Стоп"));
-        f_.sbPanel0->setText(QStringLiteral("Подождите, выполняется поиск файлов. Найдено 0 файлов"));
+        f_.bSearch->setText(tr("Стоп"));
+        f_.sbPanel0->setText(FolderScan::tr("Подождите, выполняется поиск файлов. Найдено %n файлов", "", 0));
         f_.ProgressTimer->start();
         f_.cbHideUnknown->setEnabled(false);
     } else {
-        f_.bSearch->setText(QStringLiteral("Найти"));
+        f_.bSearch->setText(QCoreApplication::translate("MainWindowUi", "Найти"));
         f_.ProgressTimer->stop();
         f_.progressBar->setValue(0);
         f_.cbHideUnknown->setEnabled(true);
@@ -69,7 +73,7 @@ void SearchPage::SetSearchRunning(bool running) {
 
 void SearchPage::bSearchClick() {
     if (f_.cbPath->currentText().isEmpty()) {
-        MessageBox::show(&f_, QStringLiteral("Нет пути!"), QStringLiteral("Ошибка!"));
+        MessageBox::show(&f_, tr("Нет пути!"), tr("Ошибка!"));
         return;
     }
     if (f_.Searching) {
@@ -80,7 +84,7 @@ void SearchPage::bSearchClick() {
 
     f_.RenameRow = -1;
     f_.lwFiles->clear();
-    const QString sixthCaption = f_.cbAutoAnalyze->isChecked() ? kTypeCaption : kAttributesCaption;
+    const QString sixthCaption = f_.cbAutoAnalyze->isChecked() ? TypeCaption() : AttributesCaption();
     if (f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType)) != sixthCaption) {
         f_.lwFiles->headerItem()->setText(ResultRow::ColumnOf(ResultRow::AttributesOrType), sixthCaption);
     }
@@ -114,9 +118,7 @@ void SearchPage::bSearchClick() {
     try {
         scan.run(criteria, [this] {
             SetSearchRunning(false);
-            f_.sbPanel0->setText(QStringLiteral("Всего было найдено ") +
-                                 QString::number(f_.lwFiles->topLevelItemCount()) +
-                                 QStringLiteral(" файлов"));
+            f_.sbPanel0->setText(tr("Всего было найдено %n файлов", "", f_.lwFiles->topLevelItemCount()));
         });
     } catch (const std::exception& error) {
         // The rows found so far stay; the controls return to idle, since nothing runs any more.

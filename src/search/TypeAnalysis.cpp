@@ -15,14 +15,16 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kTypeCaption = QStringLiteral("Тип");
+QString TypeCaption() {
+    return QCoreApplication::translate("MainWindowUi", "Тип");
+}
 constexpr int kTypeColumn = ResultRow::ColumnOf(ResultRow::AttributesOrType);
 } // namespace
 
 void ReadFailures::report(TCacheFindForm& form) const {
     if (count == 0) return;
     QString text = first;
-    if (count > 1) text += QStringLiteral("\n\nНе прочитано файлов: %1. Их тип не определён.").arg(count);
+    if (count > 1) text += TypeAnalysis::tr("\n\nНе прочитано файлов: %1. Их тип не определён.").arg(count);
     MessageBox::showError(&form, text);
 }
 
@@ -61,8 +63,8 @@ void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures) {
 
 void TypeAnalysis::miTypeAnalyzeClick() {
     QTreeWidget* list = f_.lwFiles;
-    if (list->headerItem()->text(kTypeColumn) != kTypeCaption) {
-        list->headerItem()->setText(kTypeColumn, kTypeCaption);
+    if (list->headerItem()->text(kTypeColumn) != TypeCaption()) {
+        list->headerItem()->setText(kTypeColumn, TypeCaption());
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             list->topLevelItem(i)->setText(kTypeColumn, QString());
     }
