@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QXmlStreamReader>
 #include <functional>
 
 using Language = InterfaceLanguage;
@@ -241,6 +243,121 @@ QList<BoxAction> BoxActions() {
     };
 }
 
+// A Russian string literal of the sources, as the program sees it (escapes resolved).
+struct RussianLiteral {
+    QString where;   // file:line
+    QString text;    // the literal's text
+    bool translated; // given to tr() or QCoreApplication::translate()
+};
+
+QString Unescaped(const QString& raw) {
+    QString out;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != u'\\' || i + 1 == raw.size()) {
+            out += raw[i];
+            continue;
+        }
+        const QChar next = raw[++i];
+        out += next == u'n' ? QChar(u'\n') : next == u't' ? QChar(u'\t') : next;
+    }
+    return out;
+}
+
+// Every string literal with Cyrillic letters in a C++ file, comments and character literals skipped.
+QList<RussianLiteral> RussianLiterals(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {{path, QStringLiteral("cannot be read"), false}};
+    const QString s = QString::fromUtf8(file.readAll());
+    // The literal is the text argument of tr() or of QCoreApplication::translate().
+    static const QRegularExpression translateCall(
+        QStringLiteral("(\\btr\\s*\\(|\\btranslate\\s*\\(\\s*\"\\w+\"\\s*,)\\s*$"));
+    QList<RussianLiteral> out;
+    int line = 1;
+    const auto skipTo = [&](qsizetype& i, QStringView end) {
+        const qsizetype found = s.indexOf(end, i);
+        const qsizetype stop = found < 0 ? s.size() : found + end.size();
+        line += int(QStringView(s).mid(i, stop - i).count(u'\n'));
+        i = stop;
+    };
+    for (qsizetype i = 0; i < s.size();) {
+        if (s[i] == u'\n') {
+            ++line;
+            ++i;
+        } else if (QStringView(s).mid(i, 2) == u"//") {
+            skipTo(i, u"\n");
+            --line; // the newline is counted again below
+            --i;
+        } else if (QStringView(s).mid(i, 2) == u"/*") {
+            skipTo(i, u"*/");
+        } else if (s[i] == u'\'' || s[i] == u'"') {
+            const QChar quote = s[i];
+            const qsizetype start = ++i;
+            while (i < s.size() && s[i] != quote)
+                i += s[i] == u'\\' ? 2 : 1;
+            const QString raw = s.mid(start, i - start);
+            ++i;
+            if (quote == u'"' && HasCyrillic(raw)) {
+                const QString before = s.left(start - 1).right(120);
+                out.append({QFileInfo(path).fileName() + u':' + QString::number(line), Unescaped(raw),
+                            translateCall.match(before).hasMatch()});
+            }
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+QList<RussianLiteral> RussianLiteralsOfTheSources() {
+    QList<RussianLiteral> out;
+    QDirIterator it(QStringLiteral(TROVEGLEANER_SOURCE_DIR "/src"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out += RussianLiterals(it.next());
+    return out;
+}
+
+// A message of a translation catalogue.
+struct Message {
+    QString context;
+    QString source;
+    QStringList translations; // one, or the plural forms
+    bool numerus = false;
+    bool finished = true;
+};
+
+QList<Message> Catalogue(const QString& name) {
+    QFile file(QStringLiteral(TROVEGLEANER_SOURCE_DIR "/translations/") + name);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader xml(&file);
+    QList<Message> out;
+    QString context;
+    while (xml.readNextStartElement() || !xml.atEnd()) {
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == u"name") context = xml.readElementText();
+        if (xml.name() == u"message")
+            out.append({context, {}, {}, xml.attributes().value(QStringLiteral("numerus")) == u"yes"});
+        if (xml.name() == u"source") out.last().source = xml.readElementText();
+        if (xml.name() == u"translation") {
+            out.last().finished = xml.attributes().value(QStringLiteral("type")).isEmpty();
+            if (!out.last().numerus) out.last().translations << xml.readElementText();
+        }
+        if (xml.name() == u"numerusform") out.last().translations << xml.readElementText();
+    }
+    return out;
+}
+
+// The placeholders of a text, sorted: %1, %2, %n.
+QStringList Placeholders(const QString& text) {
+    static const QRegularExpression placeholder(QStringLiteral("%[0-9n]"));
+    QStringList out;
+    for (const QRegularExpressionMatch& m : placeholder.globalMatch(text))
+        out << m.captured();
+    out.sort();
+    return out;
+}
+
 // A data row for each language.
 void AddLanguageRows() {
     QTest::addColumn<Language>("language");
@@ -293,6 +410,58 @@ private slots:
 
     // The window reads the language before it makes its first text; the box shows the stored choice and
     // the window stores it back unchanged (no key: "follow the system", which is Russian in the tests).
+    // No Russian text of the program bypasses the translation (the language box names Russian in Russian),
+    // and the English catalogue knows each text.
+    void everyRussianTextIsTranslated() {
+        QList<QString> sources;
+        for (const Message& m : Catalogue(QStringLiteral("trovegleaner_en.ts")))
+            sources << m.source;
+        QStringList faults;
+        const QList<RussianLiteral> literals = RussianLiteralsOfTheSources();
+        for (const RussianLiteral& l : literals) {
+            if (l.text == QStringLiteral("Русский")) continue;
+            if (!l.translated)
+                faults << l.where + QStringLiteral(" not translated: ") + l.text;
+            else if (!sources.contains(l.text))
+                faults << l.where + QStringLiteral(" not in the catalogue: ") + l.text;
+        }
+        QVERIFY(literals.size() > 150);
+        NONE(faults);
+    }
+
+    // Each translation is finished, of its language, with the source's placeholders; counts have the plural
+    // forms of the language (English 2, Russian 3), each with the count.
+    void cataloguesAreComplete_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<int>("forms");
+        QTest::newRow("English") << "trovegleaner_en.ts" << Language::English << 2;
+        QTest::newRow("Russian") << "trovegleaner_ru.ts" << Language::Russian << 3;
+    }
+    void cataloguesAreComplete() {
+        QFETCH(QString, file);
+        QFETCH(Language, language);
+        QFETCH(int, forms);
+        const QList<Message> messages = Catalogue(file);
+        QVERIFY(!messages.isEmpty());
+        QStringList faults;
+        int counted = 0;
+        for (const Message& m : messages) {
+            const QString where = m.context + QStringLiteral(" \"") + m.source + u'"';
+            if (!m.finished) faults << where + QStringLiteral(": unfinished");
+            if (m.numerus) ++counted;
+            if (m.translations.size() != (m.numerus ? forms : 1)) faults << where + QStringLiteral(": forms");
+            for (const QString& t : m.translations) {
+                if (Placeholders(t) != Placeholders(m.source))
+                    faults << where + QStringLiteral(": placeholders of ") + t;
+                const QString foreign = Foreign(t, language);
+                if (!foreign.isEmpty()) faults << where + u' ' + foreign;
+            }
+        }
+        QCOMPARE(counted, 6);
+        NONE(faults);
+    }
+
     void windowTakesTheStoredLanguage_data() {
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QString>("searchTab");
