@@ -4,6 +4,7 @@
 
 #include "core/CacheFind.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -378,6 +380,28 @@ struct SearchCase {
     qint64 expectedTyped; // rows with a text in the sixth column (a type, or attribute letters)
 };
 
+// The rows of the list against the case: their count, the rows with a proposed name and those with a text
+// in the sixth column.
+void CheckRows(const TCacheFindForm* form, const QString& label, const SearchCase& c) {
+    const int rows = form->lwFiles->topLevelItemCount();
+    Check(rows == c.expectedRows,
+          label + QStringLiteral("%1 rows, expected %2").arg(rows).arg(c.expectedRows));
+    qint64 named = 0;
+    qint64 typed = 0;
+    for (int i = 0; i < rows; ++i) {
+        const QTreeWidgetItem* row = form->lwFiles->topLevelItem(i);
+        if (!row->text(1).isEmpty()) ++named;
+        if (!row->text(5).isEmpty()) ++typed;
+    }
+    Check(named == c.expectedNamed,
+          label +
+              QStringLiteral("%1 rows with a proposed name, expected %2").arg(named).arg(c.expectedNamed));
+    Check(
+        typed == c.expectedTyped,
+        label +
+            QStringLiteral("%1 rows with a type or attributes, expected %2").arg(typed).arg(c.expectedTyped));
+}
+
 // One search in the given window; only the click is timed. The rows are checked against the case.
 double ClickSearch(TCacheFindForm* form, const QString& root, const SearchCase& c) {
     double ms = 0;
@@ -395,9 +419,6 @@ double ClickSearch(TCacheFindForm* form, const QString& root, const SearchCase& 
         ms = double(timer.nsecsElapsed()) / 1e6;
 
         const QString label = QStringLiteral("scan.") + QLatin1String(c.name) + QStringLiteral(": ");
-        const int rows = form->lwFiles->topLevelItemCount();
-        Check(rows == c.expectedRows,
-              label + QStringLiteral("%1 rows, expected %2").arg(rows).arg(c.expectedRows));
         const QString expectedStatus = QStringLiteral("Всего было найдено ") +
                                        QString::number(c.expectedRows) + QStringLiteral(" файлов");
         Check(
@@ -405,27 +426,13 @@ double ClickSearch(TCacheFindForm* form, const QString& root, const SearchCase& 
             label +
                 QStringLiteral("status \"%1\", expected \"%2\"").arg(form->sbPanel0->text(), expectedStatus));
         Check(!form->Searching, label + QStringLiteral("still searching after the click returned"));
-        qint64 named = 0;
-        qint64 typed = 0;
-        for (int i = 0; i < rows; ++i) {
-            const QTreeWidgetItem* row = form->lwFiles->topLevelItem(i);
-            if (!row->text(1).isEmpty()) ++named;
-            if (!row->text(5).isEmpty()) ++typed;
-        }
-        Check(
-            named == c.expectedNamed,
-            label +
-                QStringLiteral("%1 rows with a proposed name, expected %2").arg(named).arg(c.expectedNamed));
-        Check(typed == c.expectedTyped,
-              label + QStringLiteral("%1 rows with a type or attributes, expected %2")
-                          .arg(typed)
-                          .arg(c.expectedTyped));
+        CheckRows(form, label, c);
     }
     return ms;
 }
 
-// One search in a fresh window, made in a fresh working folder; only the click is timed.
-double SearchOnce(const QString& root, const SearchCase& c) {
+// Runs one measurement in a fresh window, made in a fresh working folder and painted before it starts.
+double InFreshWindow(const std::function<double(TCacheFindForm*)>& measure) {
     const QString previousDir = QDir::currentPath();
     QTemporaryDir workDir;
     QDir::setCurrent(workDir.path());
@@ -434,10 +441,34 @@ double SearchOnce(const QString& root, const SearchCase& c) {
         auto form = std::make_unique<TCacheFindForm>();
         form->show();
         QApplication::processEvents(); // the window is laid out and painted before the clock starts
-        ms = ClickSearch(form.get(), root, c);
+        ms = measure(form.get());
     }
     QDir::setCurrent(previousDir);
     return ms;
+}
+
+// One search in a fresh window; only the click is timed.
+double SearchOnce(const QString& root, const SearchCase& c) {
+    return InFreshWindow([&](TCacheFindForm* form) { return ClickSearch(form, root, c); });
+}
+
+// "Анализировать тип" on every row (Ctrl+A) of the listing search, in a fresh window; only the analysis
+// is timed. The rows end as the analysing search leaves them.
+double AnalyseListedOnce(const QString& root, const SearchCase& listing, const SearchCase& analysing) {
+    return InFreshWindow([&](TCacheFindForm* form) {
+        ClickSearch(form, root, listing);
+        form->miSelectAll->trigger();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        form->miTypeAnalyze->trigger();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const QString label = QStringLiteral("scan.analyse_listed: ");
+        CheckRows(form, label, analysing);
+        Check(!form->Searching && form->bSearch->text() == QStringLiteral("Найти"),
+              label + QStringLiteral("still running after the click returned"));
+        return ms;
+    });
 }
 
 } // namespace
@@ -522,6 +553,7 @@ bool RunScanSection(const BenchOptions& options) {
         {"search_analyse", "*", true, made.files, made.taggedMp3 + made.signedNoExtension,
          made.mp3 + made.flv + made.signedNoExtension},
     };
+    double analysingSearchMs = 0;
     for (const SearchCase& c : cases) {
         if (!options.wants(QStringLiteral("scan.") + QLatin1String(c.name))) continue;
         Figure figure{QStringLiteral("scan.") + QLatin1String(c.name), c.expectedRows,
@@ -533,6 +565,25 @@ bool RunScanSection(const BenchOptions& options) {
         if (c.analyse) {
             figure.note +=
                 QStringLiteral(", ") + RatioText(figure.bestMs(), readWalkMs) + QStringLiteral(" read walk");
+        }
+        table.add(figure);
+        if (c.analyse) analysingSearchMs = figure.bestMs();
+    }
+    // The analysis of a listed selection does what the analysing search does for every row; it is set
+    // against that search (aim: at most 1.5 times).
+    if (options.wants(QStringLiteral("scan.analyse_listed"))) {
+        // The listing: every file without analysis; then the analysis of them all.
+        const SearchCase& listing = cases[0];
+        const SearchCase& analysing = cases[std::size(cases) - 1];
+        Figure figure{
+            QStringLiteral("scan.analyse_listed"), analysing.expectedRows, QStringLiteral("files"),
+            MeasureRuns(options.repeats, [&] { return AnalyseListedOnce(root, listing, analysing); }),
+            QString()};
+        figure.note =
+            QStringLiteral("ratio ") + RatioText(figure.bestMs(), readWalkMs) + QStringLiteral(" read walk");
+        if (analysingSearchMs > 0) {
+            figure.note += QStringLiteral(", ") + RatioText(figure.bestMs(), analysingSearchMs) +
+                           QStringLiteral(" search_analyse (aim: at most 1.5)");
         }
         table.add(figure);
     }
@@ -592,7 +643,9 @@ bool RunScanSection(const BenchOptions& options) {
         "(offscreen) until the search completes; search_all: extensions \"*\"; search_list: "
         "\"mp3,flv,\" (three passes over the tree); search_analyse: \"*\" with type analysis "
         "during the scan; entry_read_walk: a walk over the cache entry tree that opens each file and "
-        "reads its first (and last) 4 KiB; search_analyse_entries: search_analyse over that tree"));
+        "reads its first (and last) 4 KiB; search_analyse_entries: search_analyse over that tree; "
+        "analyse_listed: \"Анализировать тип\" on every row of a search without analysis (Ctrl+A), timed "
+        "alone"));
     return FailedChecks() == failedBefore;
 }
 

@@ -37,15 +37,29 @@ QList<QStringList> MakeRows(int count) {
     return rows;
 }
 
+qint64 SizeBytes(const QString& sizeText) {
+    return sizeText.section(u' ', 0, 0).toLongLong() * 1024;
+}
+
 void Fill(TCacheFindForm& form, const QList<QStringList>& rows) {
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
+    // A found file's row keeps its size in bytes, which the size column sorts by.
     for (const QStringList& r : rows)
-        items << ResultRow::Make(r[0], {QString(), r[1], r[2], r[3], QString()});
+        items << ResultRow::Make(r[0], {QString(), r[1], r[2], r[3], QString()}, SizeBytes(r[3]),
+                                 ResultRow::kUnknownTime);
     form.lwFiles->addTopLevelItems(items);
 }
 
 bool IsSorted(QTreeWidget* list, int column) {
+    if (column == ResultRow::ColumnOf(ResultRow::Size)) {
+        for (int i = 1; i < list->topLevelItemCount(); ++i) {
+            if (ResultRow::SortNumber(list->topLevelItem(i - 1), column) >
+                ResultRow::SortNumber(list->topLevelItem(i), column))
+                return false;
+        }
+        return true;
+    }
     for (int i = 1; i < list->topLevelItemCount(); ++i) {
         if (CompareCodePoints(list->topLevelItem(i - 1)->text(column), list->topLevelItem(i)->text(column)) >
             0)
@@ -63,7 +77,7 @@ bool RunSortSection(const BenchOptions& options) {
 
     struct Case {
         const char* name;
-        int column; // 0 the name, 4 the size
+        int column; // 0 the name (text order), 4 the size (bytes)
     };
     for (const Case& c : {Case{"name", 0}, Case{"size", 4}}) {
         const QString figureName = QStringLiteral("sort.") + QLatin1String(c.name);
@@ -72,16 +86,26 @@ bool RunSortSection(const BenchOptions& options) {
 
         // The reference: the same keys, read out of a filled list, sorted by std::stable_sort.
         std::vector<double> reference = MeasureRuns(options.repeats, [&] {
-            QStringList keys;
-            keys.reserve(count);
-            for (const QStringList& r : rows)
-                keys << (c.column == 0 ? r[0] : r[c.column - 1]);
             std::vector<int> order(count);
             std::iota(order.begin(), order.end(), 0);
             QElapsedTimer timer;
-            timer.start();
-            std::stable_sort(order.begin(), order.end(),
-                             [&](int a, int b) { return CompareCodePoints(keys[a], keys[b]) < 0; });
+            if (c.column == 0) {
+                QStringList keys;
+                keys.reserve(count);
+                for (const QStringList& r : rows)
+                    keys << r[0];
+                timer.start();
+                std::stable_sort(order.begin(), order.end(),
+                                 [&](int a, int b) { return CompareCodePoints(keys[a], keys[b]) < 0; });
+            } else {
+                std::vector<qint64> keys;
+                keys.reserve(size_t(count));
+                for (const QStringList& r : rows)
+                    keys.push_back(SizeBytes(r[c.column - 1]));
+                timer.start();
+                std::stable_sort(order.begin(), order.end(),
+                                 [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+            }
             return double(timer.nsecsElapsed()) / 1e6;
         });
         table.add({referenceName, count, QStringLiteral("rows"), reference, QStringLiteral("reference")});

@@ -4,6 +4,7 @@
 #include "UnexpectedBoxCloser.h"
 #include "core/MessageBox.h"
 #include "desktop/HelpForm.h"
+#include "extract/ExtractOptions.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -13,11 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -81,6 +84,9 @@ private slots:
         QTest::mouseClick(fx.h->bHelp, Qt::LeftButton);
         QVERIFY(fx.about().isVisible());
         QVERIFY(!fx.h->isEnabled());
+        // The window manager keeps it above the disabled main window only when it is transient for it.
+        QVERIFY(fx.about().windowHandle());
+        QCOMPARE(fx.about().windowHandle()->transientParent(), fx.h->windowHandle());
         QVERIFY(QTest::qWaitForWindowActive(&fx.about()));
         if (how == "ok")
             QTest::mouseClick(fx.about().bOK, Qt::LeftButton);
@@ -169,6 +175,11 @@ private slots:
         const QString text = QString::fromUtf8(ReadAll(shipped));
         for (const char* key : {"Ctrl+F", "Ctrl+S", "F2", "Ctrl+Q", "Shift+Del"})
             QVERIFY2(text.contains(key), key);
+        // Every type the program recognises is named, as a word of its own.
+        for (const QString& type : RecognisedTypeTexts()) {
+            const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(type));
+            QVERIFY2(text.contains(word), qPrintable(type));
+        }
     }
 
     void jokeModeNeedsCtrlShiftClick_data() {

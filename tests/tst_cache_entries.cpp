@@ -11,6 +11,7 @@
 #include "core/MessageBox.h"
 #include "fileops/FileActions.h"
 #include "fileops/FileOperations.h"
+#include "fileops/RowDrag.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,11 +20,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <cstring>
+#include <memory>
 
 // Caches written by real browsers and the files their server sent (support/CacheFixtures.h).
 namespace {
@@ -139,19 +143,71 @@ private slots:
                      m.name);
         }
 
-        // With it, an MP3 copy is the original followed by the tag the name gives.
+        // With it, an MP3 copy is the original's audio with the tags the name gives: ID3v1 at the end, and
+        // its ID3v2 tag in front updated.
         TestTree tagged;
         h->optWriteID3->setChecked(true);
         h->cbFolders->setEditText(tagged.root());
         h->bCopy->click();
         const QByteArray original = ReadAll(Data("originals/tagged-v2.mp3"));
         const QByteArray copy = ReadAll(tagged.root() + "Test Tones - Sine 440.mp3");
-        QCOMPARE(copy.left(original.size()), original);
-        QCOMPARE(copy.size(), original.size() + 128);
+        QCOMPARE(Mp3Audio(copy), Mp3Audio(original));
+        QVERIFY(Id3v2TagSize(copy) > 0);
+        QVERIFY(copy.left(Id3v2TagSize(copy)).contains("Sine 440"));
         QVERIFY(copy.right(128).startsWith("TAG"));
         QVERIFY(copy.right(128).contains("Sine 440"));
 
         QCOMPARE(Fingerprint(Data(browser)), before);
+    }
+
+    // Selected rows dragged out of the list drop as files under their proposed names (an entry as the
+    // body it holds), made in a temporary folder, and as text: the paths of those files.
+    void draggedRowsDropAsFiles() {
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        h.setPath(Data("chromium"));
+        h->cbAutoAnalyze->setChecked(true);
+        h->cbHideUnknown->setChecked(true);
+        h->cbSubDirs->setChecked(true);
+        h.search();
+        QCOMPARE(h->lwFiles->topLevelItemCount(), kMediaCount);
+        QVERIFY(!h->rowDrag().MakeDragData()); // nothing selected: nothing to drag
+
+        // Two rows proposing one name drop as "name" and "name (2)".
+        QMap<QString, QString> expected; // dropped name -> original
+        for (int row = 0; row < h->lwFiles->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = h->lwFiles->topLevelItem(row);
+            const Medium* m = std::find_if(std::begin(kCached), std::end(kCached), [&](const Medium& x) {
+                return item->toolTip(0).endsWith(u'/' + QString(x.address));
+            });
+            QVERIFY(m != std::end(kCached));
+            QString name = m->name;
+            if (name == "clip.mp4") {
+                name = "movie.webm";
+                item->setText(kNewName, name);
+            }
+            // The later row in the list gets the number.
+            if (expected.contains(name)) name = "movie (2).webm";
+            expected[name] = m->original;
+            item->setSelected(true);
+        }
+        const std::unique_ptr<QMimeData> data(h->rowDrag().MakeDragData());
+        QVERIFY(data);
+        QStringList paths;
+        QMap<QString, QString> dropped;
+        for (const QUrl& url : data->urls()) {
+            QVERIFY(url.isLocalFile());
+            const QString path = url.toLocalFile();
+            paths << path;
+            QVERIFY(!path.startsWith(Data("")));
+            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(paths.first()).absolutePath());
+            dropped[QFileInfo(path).fileName()] = path;
+        }
+        QCOMPARE(dropped.keys(), expected.keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(ReadAll(dropped[it.key()]) == ReadAll(Data("originals/") + it.value()),
+                     qPrintable(it.key()));
+        QCOMPARE(data->text(), paths.join(u'\n'));
     }
 
     // Opening an entry, by association or with a chosen application, opens a preview copy of its body.

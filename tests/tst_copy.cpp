@@ -30,7 +30,11 @@
 #include <QTreeWidget>
 
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2frame.h>
+#include <taglib/id3v2header.h>
+#include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
 
 #include <sys/stat.h>
 
@@ -74,6 +78,46 @@ Id3 ReadId3v1(const QString& path) {
     const TagLib::ID3v1::Tag* tag = file.ID3v1Tag();
     return {true, QString::fromStdString(tag->artist().to8Bit(true)),
             QString::fromStdString(tag->title().to8Bit(true))};
+}
+
+struct Id3v2 {
+    bool present = false;
+    unsigned version = 0;
+    QString artist;
+    QString title;
+    QString album;
+    bool utf8 = false; // artist and title frames in UTF-8
+};
+Id3v2 ReadId3v2(const QString& path) {
+    TagLib::MPEG::File file(QFile::encodeName(path).constData(), false);
+    if (!file.isValid() || !file.hasID3v2Tag()) return {};
+    TagLib::ID3v2::Tag* tag = file.ID3v2Tag();
+    const auto text = [](const TagLib::String& s) { return QString::fromUtf8(s.toCString(true)); };
+    bool utf8 = true;
+    for (const char* id : {"TPE1", "TIT2"}) {
+        for (TagLib::ID3v2::Frame* frame : tag->frameListMap()[id]) {
+            auto* textFrame = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame);
+            utf8 = utf8 && textFrame && textFrame->textEncoding() == TagLib::String::UTF8;
+        }
+    }
+    return {true, tag->header()->majorVersion(), text(tag->artist()), text(tag->title()), text(tag->album()),
+            utf8};
+}
+// The bytes with an ID3v2.3 tag put in front by TagLib: the old title and an album.
+QByteArray WithId3v2v3(const QString& scratch, const QByteArray& bytes) {
+    QFile out(scratch);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return {};
+    out.close();
+    {
+        TagLib::MPEG::File file(QFile::encodeName(scratch).constData(), false);
+        TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+        tag->setTitle("Old title");
+        tag->setAlbum("Kept album");
+        file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3);
+    }
+    const QByteArray tagged = ReadAll(scratch);
+    QFile::remove(scratch);
+    return tagged;
 }
 
 // The window over a tree of cached files, with rows added as a search would add them.
@@ -389,18 +433,45 @@ private slots:
         QCOMPARE(ReadAll(destination.root() + "c.bin"), QByteArray("old"));
     }
 
-    void twoRowsWithTheSameNewNameAskForTheSecond() {
+    // Rows proposing one name: the run numbers its own copies like --extract, and asks only about a file
+    // that was there before it.
+    void oneRunNeverReplacesItsOwnFiles_data() {
+        QTest::addColumn<QStringList>("before"); // files in the destination before the run ("name=content")
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("empty destination")
+            << QStringList{} << QStringList{"same (2).flv=two", "same (3).flv=three", "same.flv=one"} << 0;
+        QTest::newRow("the name was taken before")
+            << QStringList{"same.flv=old"}
+            << QStringList{"same (2).flv=two", "same (3).flv=three", "same.flv=one"} << 1;
+        QTest::newRow("a numbered name was taken before")
+            << QStringList{"same (2).flv=old"}
+            << QStringList{"same (2).flv=old", "same (3).flv=two", "same (4).flv=three", "same.flv=one"} << 0;
+    }
+    void oneRunNeverReplacesItsOwnFiles() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(int, questions);
         CopyFixture f;
-        f.source.file("1", "one");
-        f.source.file("2", "two");
-        f.row("1", "same.flv");
-        f.row("2", "same.flv");
+        for (const char* name : {"one", "two", "three"}) {
+            f.source.file(name, name);
+            f.row(name, "same.flv");
+        }
+        for (const QString& file : before)
+            f.destination.file(file.section('=', 0, 0), file.section('=', 1).toUtf8());
+        f.h->optCopyMsg->setChecked(true);
         f.setDestination(f.destination.root());
-        MessageBox::setNextAnswer(Answer::Ok);
+        Expect(questions + 1);
         f.copy();
-        QCOMPARE(MessageBox::shown().size(), 1);
-        QCOMPARE(MessageBox::shown()[0].title, QString("Подтверждение замены файла"));
-        QCOMPARE(ReadAll(f.destination.root() + "same.flv"), QByteArray("two"));
+        QStringList found;
+        for (const QString& name : Entries(f.destination.root()))
+            found << name + u'=' + QString::fromUtf8(ReadAll(f.destination.root() + name));
+        QCOMPARE(found, after);
+        QCOMPARE(MessageBox::shown().size(), questions + 1);
+        for (int i = 0; i < questions; ++i)
+            QCOMPARE(MessageBox::shown()[i].title, QString("Подтверждение замены файла"));
+        QCOMPARE(MessageBox::shown().last().text, QString("Было скопировано 3 файла"));
+        QCOMPARE(f.h->fileOps().copy().CopiedCount, 3);
     }
 
     void breakOptionWithAFailingFile_data() {
@@ -446,22 +517,29 @@ private slots:
         QTest::addColumn<bool>("tagged");
         QTest::addColumn<QString>("artist");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("oldId3v2"); // the source has an ID3v2.3 tag with the old title and an album
+        QTest::newRow("an old ID3v2 tag is updated") << "Artist - Title.mp3" << true << "Artist"
+                                                     << "Title" << true;
         QTest::newRow("artist and title") << "Artist - Title.mp3" << true << "Artist"
-                                          << "Title";
+                                          << "Title" << false;
         QTest::newRow("later dashes stay in the title") << "A - B - C.mp3" << true << "A"
-                                                        << "B - C";
+                                                        << "B - C" << false;
         QTest::newRow("title only") << "Song.mp3" << true << ""
-                                    << "Song";
+                                    << "Song" << false;
         QTest::newRow("capital extension") << "x.MP3" << true << ""
-                                           << "x";
+                                           << "x" << false;
         QTest::newRow("not an mp3") << "x.wma" << false << ""
-                                    << "";
+                                    << "" << false;
+        QTest::newRow("cyrillic") << "Кино - Группа крови.mp3" << true << "Кино"
+                                  << "Группа крови" << false;
     }
     void tagsAreWrittenFromTheNewName() {
         QFETCH(QString, newName);
         QFETCH(bool, tagged);
+        QFETCH(bool, oldId3v2);
         CopyFixture f;
-        const QByteArray original = Mp3Bytes("Old artist", "Old title");
+        QByteArray original = Mp3Bytes("Old artist", "Old title");
+        if (oldId3v2) original = WithId3v2v3(f.source.root() + "v2", original);
         f.source.file("f_0001", original);
         f.row("f_0001", newName);
         f.h->RenameRow = -1; // the rename page holds no row: the name stands as the row has it
@@ -475,6 +553,15 @@ private slots:
         if (tagged) {
             QTEST(tag.artist, "artist");
             QTEST(tag.title, "title");
+            // Players read ID3v2 first: it names the same piece, in UTF-8, as version 2.4, and keeps the
+            // frames it had.
+            const Id3v2 v2 = ReadId3v2(copy);
+            QVERIFY(v2.present);
+            QCOMPARE(v2.version, 4u);
+            QTEST(v2.artist, "artist");
+            QTEST(v2.title, "title");
+            QVERIFY(v2.utf8);
+            QCOMPARE(v2.album, oldId3v2 ? QString("Kept album") : QString());
         } else {
             QCOMPARE(ReadAll(copy), original);
         }

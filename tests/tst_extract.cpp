@@ -331,8 +331,9 @@ private slots:
         QCOMPARE(run.status, 0);
         const QByteArray original = ReadAll(Data("originals/low-rate.mp3"));
         const QByteArray copy = ReadAll(destination.root() + "low-rate (2).mp3");
-        QCOMPARE(copy.left(original.size()), original);
-        QCOMPARE(copy.size(), original.size() + 128);
+        // The audio stays; an ID3v2 tag in front names the same piece as the ID3v1 tag at the end.
+        QCOMPARE(Mp3Audio(copy), Mp3Audio(original));
+        QVERIFY(Id3v2TagSize(copy) > 0);
         QVERIFY(copy.right(128).startsWith("TAG"));
         // "low-rate" splits at its "-" as on the copy page; the title is "rate", not "rate (2)".
         QCOMPARE(copy.right(128).mid(3, 30), QByteArray("rate").leftJustified(30, '\0'));

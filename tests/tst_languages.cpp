@@ -458,7 +458,7 @@ private slots:
                 if (!foreign.isEmpty()) faults << where + u' ' + foreign;
             }
         }
-        QCOMPARE(counted, 6);
+        QCOMPARE(counted, 8);
         NONE(faults);
     }
 
@@ -629,6 +629,16 @@ private slots:
               "Подождите, выполняется поиск файлов. Найдено %1 файлов"},
              {"Please wait, searching for files. Found %1 file",
               "Please wait, searching for files. Found %1 files"}},
+            {"SearchPage",
+             "Поиск остановлен. Найдено %n файлов",
+             {"Поиск остановлен. Найдено %1 файл", "Поиск остановлен. Найдено %1 файла",
+              "Поиск остановлен. Найдено %1 файлов"},
+             {"Search stopped. Found %1 file", "Search stopped. Found %1 files"}},
+            {"SearchPage",
+             "; не удалось прочитать папок: %n",
+             {"; не удалось прочитать папок: %1", "; не удалось прочитать папок: %1",
+              "; не удалось прочитать папок: %1"},
+             {"; folders not read: %1", "; folders not read: %1"}},
             {"ResultList",
              "Выделено %1 из %n файлов",
              {"Выделено %1 из %2 файла", "Выделено %1 из %2 файлов", "Выделено %1 из %2 файлов"},
@@ -650,17 +660,18 @@ private slots:
         // Which Russian form each count takes: 1, 21, 101 the first; 2, 22 the second; the rest the third.
         const QMap<int, int> russianForm{{1, 0},  {2, 1},  {5, 2},   {11, 2}, {21, 0},
                                          {22, 1}, {25, 2}, {101, 0}, {111, 2}};
-        for (const Counted& t : texts) {
+        for (int i = 0; i < texts.size(); ++i) {
+            const Counted& t = texts[i];
             for (int n : kCounts) {
                 // "Выделено %1 из %n": the count of the whole list, with 1 of them selected.
                 const bool ofAll = QByteArray(t.source).contains("%1");
                 const auto fill = [&](const QString& form) {
                     return ofAll ? form.arg(1).arg(n) : form.arg(n);
                 };
-                QTest::addRow("ru %s %d", t.context, n)
+                QTest::addRow("ru %s #%d, %d", t.context, i, n)
                     << Language::Russian << QByteArray(t.context) << QByteArray(t.source) << n
                     << fill(t.russian[russianForm[n]]);
-                QTest::addRow("en %s %d", t.context, n)
+                QTest::addRow("en %s #%d, %d", t.context, i, n)
                     << Language::English << QByteArray(t.context) << QByteArray(t.source) << n
                     << fill(t.english[n == 1 ? 0 : 1]);
             }

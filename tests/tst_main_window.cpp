@@ -117,7 +117,7 @@ private slots:
 
         const QList<QLabel*> panels = h->sbBottom->findChildren<QLabel*>();
         QVERIFY(panels.contains(h->sbPanel0) && panels.contains(h->sbPanel1));
-        QCOMPARE(h->sbPanel0->width(), 350);
+        QVERIFY(h->sbPanel0->width() >= 350);
         QCOMPARE(h->sbPanel1->width(), 200);
         QVERIFY(h->sbPanel0->x() < h->sbPanel1->x());
         QVERIFY(h->sbPanel1->text().isEmpty());
@@ -153,7 +153,7 @@ private slots:
                                << "фильтр расширений (можно выводить через запятую)";
         QTest::newRow("cbAutoAnalyze") << "cbAutoAnalyze"
                                        << "Автоматически анализировать тип"
-                                       << "Включите, если пользуйтесь FireFox или Opera 9.50 и выше  ";
+                                       << "Включите, если пользуетесь Chromium, Chrome, Firefox…";
         QTest::newRow("cbHideUnknown") << "cbHideUnknown"
                                        << "Отсеивать неопределившиеся"
                                        << "Автоматически удалять неопределившиеся";

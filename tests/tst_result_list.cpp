@@ -1,5 +1,6 @@
 #include "FormHarness.h"
 #include "TestTree.h"
+#include "base/RowText.h"
 #include "core/ResultRow.h"
 #include "search/ResultList.h"
 
@@ -18,11 +19,15 @@ void Fill(TCacheFindForm& form, const QList<QStringList>& rows) {
     for (const QStringList& r : rows)
         form.lwFiles->addTopLevelItem(ResultRow::Make(r[0], {"", r[1], r[2], r[3], ""}));
 }
+QString Day(int year, int month, int day) {
+    return DateTimeText(QDateTime(QDate(year, month, day), QTime(0, 0)));
+}
+// Rows made without their numbers, as texts only: sizes and dates are read from the cells.
 const QList<QStringList> kRows = {
-    {"b.mp3", "x/", "12.03.2010", "12 kb"},
-    {"a.mp3", "", "01.05.2011", "100 kb"},
-    {"c.flv", "x/y/", "30.01.2009", "9 kb"},
-    {"a.mp3", "z/", "15.07.2008", "9 kb"},
+    {"b.mp3", "x/", Day(2010, 3, 12), "12 kb"},
+    {"a.mp3", "", Day(2011, 5, 1), "100 kb"},
+    {"c.flv", "x/y/", Day(2009, 1, 30), "9 kb"},
+    {"a.mp3", "z/", Day(2008, 7, 15), "9 kb"},
 };
 QStringList Rows(TCacheFindForm& form) {
     QStringList out;
@@ -51,10 +56,12 @@ private slots:
             << QList<int>{0} << QStringList{"a.mp3|", "a.mp3|z/", "b.mp3|x/", "c.flv|x/y/"} << 0 << true;
         QTest::newRow("name twice: descending")
             << QList<int>{0, 0} << QStringList{"c.flv|x/y/", "b.mp3|x/", "a.mp3|", "a.mp3|z/"} << 0 << false;
-        QTest::newRow("size as text: 100 before 12 before 9")
-            << QList<int>{4} << QStringList{"a.mp3|", "b.mp3|x/", "c.flv|x/y/", "a.mp3|z/"} << 4 << true;
-        QTest::newRow("date by leading day after name")
-            << QList<int>{0, 3} << QStringList{"a.mp3|", "b.mp3|x/", "a.mp3|z/", "c.flv|x/y/"} << 3 << true;
+        QTest::newRow("size by number: 9 before 12 before 100")
+            << QList<int>{4} << QStringList{"c.flv|x/y/", "a.mp3|z/", "b.mp3|x/", "a.mp3|"} << 4 << true;
+        QTest::newRow("date by time after name")
+            << QList<int>{0, 3} << QStringList{"a.mp3|z/", "c.flv|x/y/", "b.mp3|x/", "a.mp3|"} << 3 << true;
+        QTest::newRow("date twice: newest first")
+            << QList<int>{3, 3} << QStringList{"a.mp3|", "b.mp3|x/", "c.flv|x/y/", "a.mp3|z/"} << 3 << false;
         QTest::newRow("folder descending")
             << QList<int>{2, 2} << QStringList{"a.mp3|z/", "c.flv|x/y/", "b.mp3|x/", "a.mp3|"} << 2 << false;
     }
@@ -68,6 +75,60 @@ private slots:
         QTEST(Rows(h.form()), "expected");
         QTEST(h->SortColumn, "sortColumn");
         QTEST(h->SortAscending, "ascending");
+        QFETCH(int, sortColumn);
+        QFETCH(bool, ascending);
+        QVERIFY(h->lwFiles->header()->isSortIndicatorShown());
+        QCOMPARE(h->lwFiles->header()->sortIndicatorSection(), sortColumn);
+        QCOMPARE(h->lwFiles->header()->sortIndicatorOrder(),
+                 ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+
+    // Found files sort by their size in bytes and their modification time, not by the cells' texts;
+    // equal values keep their order.
+    void sortsFoundFilesBySizeAndTime_data() {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("size ascending, bytes within one kb")
+            << QList<int>{0, 4} << QStringList{"c", "d", "a", "e", "b"};
+        QTest::newRow("size descending") << QList<int>{0, 4, 4} << QStringList{"b", "e", "a", "d", "c"};
+        QTest::newRow("date ascending, equal times keep their order")
+            << QList<int>{0, 3} << QStringList{"e", "b", "c", "d", "a"};
+        QTest::newRow("date descending: newest first")
+            << QList<int>{0, 3, 3} << QStringList{"a", "c", "d", "b", "e"};
+        QTest::newRow("name keeps text order") << QList<int>{4, 0} << QStringList{"a", "b", "c", "d", "e"};
+    }
+    void sortsFoundFilesBySizeAndTime() {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QStringList, expected);
+        TestTree tree;
+        const struct {
+            const char* name;
+            qint64 size;
+            QDateTime modified;
+        } files[] = {
+            {"a", 16 * 1024, QDateTime(QDate(2025, 4, 1), QTime(10, 0))},
+            {"b", 100 * 1024, QDateTime(QDate(2024, 4, 1), QTime(10, 0))},
+            {"c", 1025, QDateTime(QDate(2024, 4, 10), QTime(10, 0))},
+            {"d", 2048, QDateTime(QDate(2024, 4, 10), QTime(10, 0))},
+            {"e", 74 * 1024, QDateTime(QDate(2023, 12, 31), QTime(23, 0))},
+        };
+        for (const auto& f : files) {
+            tree.sizedFile(f.name, f.size);
+            tree.setModified(f.name, f.modified);
+        }
+        FormHarness h;
+        h->show();
+        h.setPath(tree.root());
+        h->cbExt->setEditText("*");
+        h.search();
+        QCOMPARE(h->lwFiles->topLevelItemCount(), 5);
+        for (int column : clicks)
+            ClickHeader(h.form(), column);
+        QCOMPARE(h.captions(), expected);
+        QVERIFY(h->lwFiles->header()->isSortIndicatorShown());
+        // A new search lists the rows as found: the header no longer claims an order.
+        h.search();
+        QVERIFY(!h->lwFiles->header()->isSortIndicatorShown());
     }
 
     void rowsMovedUpLoseTheirSelection() {

@@ -6,6 +6,7 @@
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "desktop/SelectFolderDialog.h"
+#include "platform/ContentCopy.h"
 #include "search/SearchPage.h"
 #include "search/TypeAnalysis.h"
 
@@ -13,16 +14,22 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kNewName = 1, kFolder = 2, kDate = 3, kSize = 4, kLast = 5;
@@ -216,14 +223,109 @@ private slots:
         QCOMPARE(h.column(kNewName)[1 - row], QString());
     }
 
-    void missingRootCompletesWithNothing() {
+    // A folder that cannot be searched is named in a box with the reason; the list stays as it was, and a
+    // path that leads nowhere does not join the history.
+    void folderThatCannotBeSearched_data() {
+        QTest::addColumn<QString>("relativePath"); // below the test tree
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "no/such/folder" << SystemReason(ENOENT);
+        QTest::newRow("a file, not a folder") << "plain.txt" << SystemReason(ENOTDIR);
+    }
+    void folderThatCannotBeSearched() {
+        QFETCH(QString, relativePath);
+        QFETCH(QString, reason);
+        TestTree tree;
+        tree.file("plain.txt", "x");
         FormHarness h;
-        h.setPath("/nonexistent/folder/for/search");
+        h.setPath(tree.root());
         h->cbExt->setEditText("*");
         h.search();
-        QCOMPARE(h->lwFiles->topLevelItemCount(), 0);
-        QCOMPARE(h.status(), QString("Всего было найдено 0 файлов"));
+        QCOMPARE(h->lwFiles->topLevelItemCount(), 1);
+        const QStringList history = HistoryOf(h->cbPath);
+
+        const QString path = tree.root() + relativePath;
+        h.setPath(path);
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        h.search();
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].text, QString("Папка \"%1\" не найдена: %2").arg(path, reason));
+        QCOMPARE(MessageBox::shown()[0].title, QString("Trovegleaner"));
+        QCOMPARE(HistoryOf(h->cbPath), history);
+        QCOMPARE(h.captions(), QStringList{"plain.txt"});
         QCOMPARE(h->bSearch->text(), QString("Найти"));
+        QVERIFY(!h->Searching);
+    }
+
+    // Folders a user may not read: the search folder itself gives a box; subfolders are skipped and
+    // counted in the final status. Root reads every folder, so the check runs as "nobody".
+    void unreadableFolders_data() {
+        QTest::addColumn<bool>("topLevel");
+        QTest::newRow("subfolders") << false;
+        QTest::newRow("the search folder") << true;
+    }
+    void unreadableFolders() {
+        QFETCH(bool, topLevel);
+        if (::geteuid() == 0) {
+            const QString setpriv = QStandardPaths::findExecutable("setpriv");
+            if (setpriv.isEmpty()) QSKIP("setpriv (util-linux) is needed to drop root");
+            QTemporaryDir home; // the child's home, for the settings of Qt's test mode
+            QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                           QFileDevice::WriteOther | QFileDevice::ExeOther));
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("HOME", home.path());
+            env.insert("XDG_RUNTIME_DIR", home.path());
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                  QCoreApplication::applicationFilePath(),
+                                  QString("unreadableFolders:%1").arg(QTest::currentDataTag())});
+            QVERIFY(child.waitForFinished(120000));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : SearchTest::unreadableFolders"), output.constData());
+            return;
+        }
+        TestTree tree;
+        tree.file("a.mp3", "x");
+        tree.file("open/b.mp3", "x");
+        tree.file("locked/c.mp3", "x");
+        tree.file("open/locked2/d.mp3", "x");
+        // Readable again when the test ends, however it ends, so that the tree can be removed.
+        struct Unlock {
+            QStringList folders;
+            ~Unlock() {
+                for (const QString& folder : folders)
+                    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner);
+            }
+        } unlock{{tree.root() + "locked", tree.root() + "open/locked2"}};
+        for (const QString& folder : unlock.folders)
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner));
+        FormHarness h;
+        h->show();
+        h->cbSubDirs->setChecked(true);
+        h->cbExt->setEditText("mp3,");
+        if (topLevel) {
+            const QString path = tree.root() + "locked";
+            h.setPath(path);
+            MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+            h.search();
+            QCOMPARE(MessageBox::shown().size(), 1);
+            QCOMPARE(MessageBox::shown()[0].text,
+                     QString("Не удалось открыть папку \"%1\": %2").arg(path, SystemReason(EACCES)));
+            QCOMPARE(h->lwFiles->topLevelItemCount(), 0);
+        } else {
+            h.setPath(tree.root());
+            h.search();
+            QCOMPARE(Sorted(h.captions()), (QStringList{"a.mp3", "b.mp3"}));
+            // Two passes ("mp3" and files without extension) meet each locked folder: counted once.
+            const QString status = "Всего было найдено 2 файла; не удалось прочитать папок: 2";
+            QCOMPARE(h.status(), status);
+            QVERIFY(h->sbPanel0->fontMetrics().horizontalAdvance(status) <=
+                    h->sbPanel0->contentsRect().width());
+        }
     }
 
     void sizeThatIsNotANumberStopsBeforeSearching() {
@@ -301,6 +403,7 @@ private slots:
         tree.file("sub/g.mp3", "x");
         tree.file("h.flv", "x");
         FormHarness h;
+        h->show();
         h->scanPump().setFrameMs(0);
         h.setPath(tree.root());
         h->cbSubDirs->setChecked(true);
@@ -319,7 +422,10 @@ private slots:
         QVERIFY(progressWasRunning);
         QCOMPARE(captionsAtStop.size(), 1);
         QCOMPARE(h.captions(), captionsAtStop);
-        QCOMPARE(h.status(), QString("Подождите, выполняется поиск файлов. Найдено 1 файл"));
+        // The status tells the search stopped, and fits its panel.
+        const QString stopped = "Поиск остановлен. Найдено 1 файл";
+        QCOMPARE(h.status(), stopped);
+        QVERIFY(h->sbPanel0->fontMetrics().horizontalAdvance(stopped) <= h->sbPanel0->contentsRect().width());
         QVERIFY(!h->ProgressTimer->isActive());
     }
 

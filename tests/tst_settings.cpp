@@ -5,6 +5,7 @@
 #include "base/RowText.h"
 #include "config/AppPaths.h"
 #include "config/Settings.h"
+#include "config/StandardCachePaths.h"
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "desktop/HelpForm.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,7 +211,10 @@ private slots:
             auto form = std::make_unique<TCacheFindForm>();
             QCOMPARE(form->ConfigFileName, testConfigFolder() + QStringLiteral("/TG_config.ini"));
             QVERIFY(form->FirstStart);
-            QCOMPARE(form->pos(), QPoint(300, 200));
+            // The designed place, where the screen has room for it (a small screen fits the window in).
+            const QRect available = form->screen()->availableGeometry();
+            if (available.contains(QRect(300, 200, 600, 450))) QCOMPARE(form->pos(), QPoint(300, 200));
+            QVERIFY(available.contains(form->frameGeometry()));
             QCOMPARE(form->size(), QSize(600, 450));
             const QList<int> widths{100, 100, 250, 120, 70, 65};
             for (int i = 0; i < 6; ++i)
@@ -219,8 +224,8 @@ private slots:
             QCOMPARE(form->cbExt->currentText(), QStringLiteral("*"));
             QCOMPARE(HistoryOf(form->cbExt), DefaultExtLists());
             QVERIFY(form->cbSubDirs->isChecked() && form->cbHideUnknown->isChecked());
-            QVERIFY(!form->cbSize->isChecked() && !form->cbDate->isChecked() &&
-                    !form->cbAutoAnalyze->isChecked());
+            QVERIFY(!form->cbSize->isChecked() && !form->cbDate->isChecked());
+            QVERIFY(form->cbAutoAnalyze->isChecked());
             QCOMPARE(form->eSize->text(), QStringLiteral("100"));
             QCOMPARE(QDateTime(form->dtpDate->date(), form->dtpTime->time()),
                      QDateTime(QDate(1983, 6, 19), QTime(23, 59, 59)));
@@ -250,6 +255,127 @@ private slots:
             form.reset();
             QDir::setCurrent(previous);
         }
+    }
+
+    // What a first start (no settings file) sets up, and that a file without those keys keeps its meaning.
+    void firstStartDefaults_data() {
+        QTest::addColumn<QByteArray>("file"); // empty: no settings file at all
+        QTest::addColumn<bool>("musicFolder");
+        QTest::addColumn<bool>("autoAnalyze");
+        QTest::addColumn<bool>("musicInHistory");
+        const QByteArray noKeys = "[Options]\nFirstStart=0\n";
+        QTest::newRow("no file, a music folder") << QByteArray() << true << true << true;
+        QTest::newRow("no file, no music folder") << QByteArray() << false << true << false;
+        QTest::newRow("file without the keys") << noKeys << true << false << false;
+        QTest::newRow("file on a first start")
+            << QByteArray("[Options]\nFirstStart=1\n") << true << false << false;
+        QTest::newRow("stored analysis on") << noKeys + "[Values]\ncbAutoAnalyze.Checked=1\n"
+                                            << true << true << false;
+        QTest::newRow("stored analysis off, no other key")
+            << QByteArray("[Values]\ncbAutoAnalyze.Checked=0\n") << true << false << false;
+    }
+    void firstStartDefaults() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, musicFolder);
+        QFETCH(bool, autoAnalyze);
+        QFETCH(bool, musicInHistory);
+        // A home of its own: no browser cache in it, and a music folder only where the case says.
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const QString music = home.path() + QStringLiteral("/Music");
+        if (musicFolder) QVERIFY(QDir().mkpath(music));
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::MusicLocation), music);
+        QVERIFY(StandardCacheFolders().isEmpty());
+        {
+            QTemporaryDir work;
+            const QString previous = QDir::currentPath();
+            QDir::setCurrent(work.path());
+            if (!file.isEmpty()) {
+                QFile settings(work.filePath(QStringLiteral("TG_config.ini")));
+                QVERIFY(settings.open(QIODevice::WriteOnly));
+                settings.write(file);
+            }
+            auto form = std::make_unique<TCacheFindForm>();
+            QCOMPARE(form->cbAutoAnalyze->isChecked(), autoAnalyze);
+            QCOMPARE(HistoryOf(form->cbFolders), musicInHistory ? QStringList{music} : QStringList{});
+            // Never "/": the first search would walk the whole file system.
+            QCOMPARE(form->cbPath->currentText(), UserCacheFolder());
+            QVERIFY(UserCacheFolder().startsWith(home.path()));
+            form.reset();
+            QDir::setCurrent(previous);
+        }
+        qputenv("HOME", oldHome);
+    }
+
+    // A window place or size stored for another screen is fitted to the available screen.
+    void storedPlaceFitsTheScreen_data() {
+        QTest::addColumn<QRect>("stored"); // Left, Top, ClientWidth, ClientHeight
+        QTest::addColumn<bool>("keptAsStored");
+        QTest::newRow("on the screen") << QRect(30, 40, 610, 420) << true;
+        QTest::newRow("right of the screen") << QRect(3000, 200, 600, 450) << false;
+        QTest::newRow("left of and above the screen") << QRect(-2000, -1500, 600, 450) << false;
+        QTest::newRow("bigger than the screen") << QRect(0, 0, 2600, 1600) << false;
+        QTest::newRow("partly off the bottom") << QRect(100, 500, 600, 450) << false;
+    }
+    void storedPlaceFitsTheScreen() {
+        QFETCH(QRect, stored);
+        QFETCH(bool, keptAsStored);
+        const QByteArray file =
+            QStringLiteral("[Position]\nLeft=%1\nTop=%2\nClientWidth=%3\nClientHeight=%4\n"
+                           "[Options]\nFirstStart=0\n")
+                .arg(stored.x())
+                .arg(stored.y())
+                .arg(stored.width())
+                .arg(stored.height())
+                .toUtf8();
+        FormHarness h(file);
+        const QRect available = h->screen()->availableGeometry();
+        QVERIFY2(available.contains(h->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                        .arg(h->frameGeometry().x())
+                                                                        .arg(h->frameGeometry().y())
+                                                                        .arg(h->frameGeometry().width())
+                                                                        .arg(h->frameGeometry().height())));
+        if (keptAsStored) {
+            QCOMPARE(h->pos(), stored.topLeft());
+            QCOMPARE(h->size(), stored.size());
+        }
+    }
+
+    // A stored date or time written under another locale is read in the forms the program writes.
+    void storedMomentInOtherForms_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QDate>("expectedDate");
+        QTest::addColumn<QTime>("expectedTime");
+        const QDate day(2026, 12, 17);
+        QTest::newRow("current locale")
+            << QLocale::system().toString(day, ShortDateFormat())
+            << QLocale::system().toString(QTime(16, 5, 6), LongTimeFormat()) << day << QTime(16, 5, 6);
+        QTest::newRow("C locale") << "17 Dec 2026"
+                                  << "16:05:06" << day << QTime(16, 5, 6);
+        QTest::newRow("Russian") << "17.12.2026"
+                                 << "16:05:06" << day << QTime(16, 5, 6);
+        QTest::newRow("English, United States") << "12/17/2026"
+                                                << "4:05:06 PM" << day << QTime(16, 5, 6);
+        QTest::newRow("English, United Kingdom") << "17/12/2026"
+                                                 << "16:05:06" << day << QTime(16, 5, 6);
+        QTest::newRow("ISO 8601") << "2026-12-17"
+                                  << "16:05:06" << day << QTime(16, 5, 6);
+        // Nothing reads: the designed defaults, as before.
+        QTest::newRow("unreadable") << "someday"
+                                    << "teatime" << QDate(1983, 6, 19) << QTime(23, 59, 59);
+    }
+    void storedMomentInOtherForms() {
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QDate, expectedDate);
+        QFETCH(QTime, expectedTime);
+        FormHarness h(QStringLiteral("[Values]\ndtpDate.Date=%1\ndtpTime.Time=%2\n[Options]\nFirstStart=0\n")
+                          .arg(date, time)
+                          .toUtf8());
+        QCOMPARE(h->dtpDate->date(), expectedDate);
+        QCOMPARE(h->dtpTime->time(), expectedTime);
     }
 
     void whereTheFileLives() {
@@ -282,13 +408,16 @@ private slots:
         QTest::addColumn<bool>("firstStart");
         const QByteArray base = "[Options]\nFirstStart=0\n";
         const QStringList defaults = DefaultExtLists();
+        // Without a stored text the path box shows the user's cache folder, never "/".
+        const QString cacheHome = UserCacheFolder();
+        QVERIFY(!cacheHome.isEmpty() && cacheHome != "/");
         QTest::newRow("program count 1, index -1")
             << base + "[Programs]\ncbPrograms.Items.Count=1\ncbPrograms.ItemIndex=-1\n"
-            << QStringList{"<по-умолчанию>"} << 0 << defaults << QStringList{} << "/" << false << false;
+            << QStringList{"<по-умолчанию>"} << 0 << defaults << QStringList{} << cacheHome << false << false;
         QTest::newRow("extension count 6 without entries")
             << base + "[Extensions]\ncbExt.Items.Count=6\n"
             << QStringList{"<по-умолчанию>"} << 0 << defaults + QStringList{"swf,zip", "swf,zip"}
-            << QStringList{} << "/" << false << false;
+            << QStringList{} << cacheHome << false << false;
         QTest::newRow("path count 2, only entry 0")
             << base + "[Paths]\ncbPath.Items.Count=2\ncbPath.Items[0]=/x/\n[Values]\ncbPath.Text=/t/\n"
             << QStringList{"<по-умолчанию>"} << 0 << defaults << QStringList{"/x/", "/tmp/"} << "/t/" << false
@@ -306,16 +435,16 @@ private slots:
                                              << QStringList{"/x/", "/y/"} << "/y/" << false << false;
         QTest::newRow("auto stop on")
             << base + "optAutoStop.Checked=1\noptAutoContinue.Checked=0\n"
-            << QStringList{"<по-умолчанию>"} << 0 << defaults << QStringList{} << "/" << true << false;
+            << QStringList{"<по-умолчанию>"} << 0 << defaults << QStringList{} << cacheHome << true << false;
         QTest::newRow("auto stop off, continue on")
             << base + "optAutoStop.Checked=0\noptAutoContinue.Checked=1\n"
-            << QStringList{"<по-умолчанию>"} << 0 << defaults << QStringList{} << "/" << false << false;
+            << QStringList{"<по-умолчанию>"} << 0 << defaults << QStringList{} << cacheHome << false << false;
         QTest::newRow("first start yes")
             << QByteArray("[Options]\nFirstStart=yes\n") << QStringList{"<по-умолчанию>"} << 0 << defaults
-            << QStringList{} << "/" << false << true;
+            << QStringList{} << cacheHome << false << true;
         QTest::newRow("negative and word counts")
             << base + "[Extensions]\ncbExt.Items.Count=-3\n[Paths]\ncbPath.Items.Count=many\n"
-            << QStringList{"<по-умолчанию>"} << 0 << QStringList{"*"} << QStringList{} << "/" << false
+            << QStringList{"<по-умолчанию>"} << 0 << QStringList{"*"} << QStringList{} << cacheHome << false
             << false;
     }
     void damagedAndOddFiles() {
@@ -365,7 +494,9 @@ private slots:
             MessageBox::setNextAnswer(MessageBox::Answer::Ok);
             h->bEraseOptions->click();
             QVERIFY(!QFile::exists(file));
-            QCOMPARE(h->pos(), QPoint(300, 200));
+            const QRect available = h->screen()->availableGeometry();
+            if (available.contains(QRect(300, 200, 600, 450))) QCOMPARE(h->pos(), QPoint(300, 200));
+            QVERIFY(available.contains(h->frameGeometry()));
             QCOMPARE(h->size(), QSize(600, 450));
             QCOMPARE(h->lwFiles->columnWidth(0), 100);
             QVERIFY(h->FirstStart);

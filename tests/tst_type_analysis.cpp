@@ -3,6 +3,7 @@
 #include "base/FileHead.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
+#include "search/ResultList.h"
 #include "search/TypeAnalysis.h"
 
 #include <QAction>
@@ -10,11 +11,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 constexpr int kNewName = 1, kType = 5;
@@ -183,10 +187,104 @@ private slots:
         QCOMPARE(h.column(kNewName)[Row(h, "f0")], QString("f0.flv"));
         QCOMPARE(h.column(kNewName)[Row(h, "f1")], QString("keep.me")); // a new name is never replaced
 
+        // Only the analysed rows whose type stayed unknown go: f5, not the seven rows never analysed.
         h->cbHideUnknown->setChecked(true);
         h->miTypeAnalyze->trigger();
-        QCOMPARE(Sorted(h.captions()), (QStringList{"f0", "f1"}));
-        QCOMPARE(h->RenameRow, -1);
+        QCOMPARE(Sorted(h.captions()), (QStringList{"f0", "f1", "f2", "f3", "f4", "f6", "f7", "f8", "f9"}));
+        // The rename page follows the first selected row again, as after removing rows by hand.
+        const int firstSelected = std::min(Row(h, "f0"), Row(h, "f1"));
+        QCOMPARE(h->RenameRow, firstSelected);
+    }
+
+    // Which rows the analysis of a selection removes, and the status it leaves.
+    void analysisRemovesOnlyAnalysedUnknownRows_data() {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<bool>("hideUnknown");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("status");
+        const QStringList all{"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"};
+        QStringList allButF5 = all;
+        allButF5.removeAll("f5");
+        QTest::newRow("one unknown row of nine")
+            << QStringList{"f5"} << true << allButF5 << "Выделено 0 из 8 файлов";
+        QTest::newRow("a known and an unknown row")
+            << QStringList{"f0", "f5"} << true << allButF5 << "Выделено 1 из 8 файлов";
+        QTest::newRow("every row") << all << true << QStringList{"f0", "f1"} << "Выделено 2 из 2 файлов";
+        QTest::newRow("unknown rows kept")
+            << QStringList{"f5", "f6"} << false << all << "Выделено 2 из 9 файлов";
+    }
+    void analysisRemovesOnlyAnalysedUnknownRows() {
+        QFETCH(QStringList, selected);
+        QFETCH(bool, hideUnknown);
+        QFETCH(QStringList, kept);
+        QFETCH(QString, status);
+        TestTree tree;
+        for (int i = 0; i < 9; ++i)
+            tree.file(QString("f%1").arg(i), i < 2 ? "FLV" : "data");
+        FormHarness h;
+        h.setPath(tree.root());
+        h->cbExt->setEditText("*");
+        h.search();
+        for (const QString& name : selected)
+            h->lwFiles->topLevelItem(Row(h, name))->setSelected(true);
+        h->cbHideUnknown->setChecked(hideUnknown);
+        h->miTypeAnalyze->trigger();
+        QCOMPARE(Sorted(h.captions()), kept);
+        QCOMPARE(h.status(), status);
+        QCOMPARE(h->bSearch->text(), QString("Найти"));
+    }
+
+    // The analysis runs like a search: the progress bar counts the analysed rows, "Стоп" is offered and
+    // ends the walk, and the rows analysed until then are kept or removed as usual.
+    void analysisShowsProgressAndStops_data() {
+        QTest::addColumn<int>("stopAfter"); // rows analysed when "Стоп" is clicked; 0: never
+        QTest::newRow("runs to its end") << 0;
+        QTest::newRow("stopped after two rows") << 2;
+    }
+    void analysisShowsProgressAndStops() {
+        QFETCH(int, stopAfter);
+        TestTree tree;
+        for (int i = 0; i < 6; ++i)
+            tree.file(QString("f%1").arg(i), i % 2 == 0 ? "FLV" : "data");
+        FormHarness h;
+        h->scanPump().setFrameMs(0);
+        h.setPath(tree.root());
+        h->cbExt->setEditText("*");
+        h.search();
+        h->miSelectAll->trigger();
+        h->cbHideUnknown->setChecked(true);
+        QList<int> progress;
+        QStringList buttonTexts;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, &h.form(), [&] {
+            if (progress.isEmpty() || progress.last() != h->progressBar->value()) {
+                progress << h->progressBar->value();
+                buttonTexts << h->bSearch->text();
+                QCOMPARE(h->progressBar->maximum(), 6);
+                if (stopAfter > 0 && h->progressBar->value() == stopAfter) h->bSearch->click();
+            }
+        });
+        watch.start();
+        h->miTypeAnalyze->trigger();
+        watch.stop();
+        if (stopAfter == 0) {
+            QCOMPARE(progress, (QList<int>{1, 2, 3, 4, 5, 6}));
+            QCOMPARE(Sorted(h.captions()), (QStringList{"f0", "f2", "f4"}));
+        } else {
+            QCOMPARE(progress, (QList<int>{1, 2}));
+            // f0 and f1 were analysed: f1 (unknown) is gone; the rest stay as they were.
+            QCOMPARE(Sorted(h.captions()), (QStringList{"f0", "f2", "f3", "f4", "f5"}));
+            QCOMPARE(h.column(kType).count("FLV"), 1);
+        }
+        QVERIFY(buttonTexts.size() >= 2);
+        QVERIFY(std::all_of(buttonTexts.begin(), buttonTexts.end(),
+                            [](const QString& t) { return t == "Стоп"; }));
+        QCOMPARE(h->bSearch->text(), QString("Найти"));
+        QVERIFY(!h->Searching);
+        QCOMPARE(h->progressBar->value(), 0);
+        QCOMPARE(h->progressBar->maximum(), 10);
+        QCOMPARE(h.status(), QString("Выделено %1 из %1 файлов").arg(h->lwFiles->topLevelItemCount()));
     }
 
     void analysisWithNothingSelectedOnlySwitchesTheCaption() {
@@ -287,7 +385,10 @@ private slots:
         QTimer::singleShot(0, &h.form(), [&] {
             ++changes;
             if (newSearch) {
+                // The first click stops the analysis, the second starts the new search.
+                QCOMPARE(h->bSearch->text(), QString("Стоп"));
                 h.setPath(second.root());
+                h.search();
                 h.search();
             } else {
                 h->miSelectAll->trigger();
@@ -302,6 +403,30 @@ private slots:
         } else {
             QCOMPARE(h->lwFiles->topLevelItemCount(), 0);
         }
+    }
+
+    // Rows analysed before the list was sorted anew are still the ones removed at the end.
+    void removalFollowsRowsSortedDuringTheWalk() {
+        TestTree tree;
+        for (int i = 0; i < 6; ++i)
+            tree.file(QString("f%1").arg(i), i % 2 == 1 ? "FLV" : "data");
+        FormHarness h;
+        h->scanPump().setFrameMs(0);
+        h.setPath(tree.root());
+        h->cbExt->setEditText("*");
+        h.search();
+        h->resultList().lwFilesColumnClick(0);
+        QCOMPARE(h.captions(), (QStringList{"f0", "f1", "f2", "f3", "f4", "f5"}));
+        h->miSelectAll->trigger();
+        h->cbHideUnknown->setChecked(true);
+        bool sorted = false;
+        QTimer::singleShot(0, &h.form(), [&] {
+            h->resultList().lwFilesColumnClick(0); // now f5 first
+            sorted = true;
+        });
+        h->miTypeAnalyze->trigger();
+        QVERIFY(sorted);
+        QCOMPARE(h.captions(), (QStringList{"f5", "f3", "f1"}));
     }
 
     void analysingTheCurrentRowRefreshesTheRenamePage() {

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>Страница программы:</source>
-        <translation>The program's page:</translation>
+        <translation>The program&apos;s page:</translation>
     </message>
     <message>
         <source>Пожелания и замечания приветствуются.</source>
@@ -67,8 +67,8 @@
         <translation>Error</translation>
     </message>
     <message>
-        <source>Недопустимое имя файла: "%1"</source>
-        <translation>Invalid file name: "%1"</translation>
+        <source>Недопустимое имя файла: &quot;%1&quot;</source>
+        <translation>Invalid file name: &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Копирование прервано</source>
@@ -197,7 +197,7 @@
     </message>
     <message>
         <source>путь к кэшу браузера</source>
-        <translation>path to the browser's cache</translation>
+        <translation>path to the browser&apos;s cache</translation>
     </message>
     <message>
         <source>удалить путь</source>
@@ -226,10 +226,6 @@
     <message>
         <source>Автоматически анализировать тип</source>
         <translation>Analyse the type automatically</translation>
-    </message>
-    <message>
-        <source>Включите, если пользуйтесь FireFox или Opera 9.50 и выше  </source>
-        <translation>Turn on if you use FireFox or Opera 9.50 or later  </translation>
     </message>
     <message>
         <source>Включая подпапки</source>
@@ -273,7 +269,7 @@
     </message>
     <message>
         <source>Открыть папку с файлом в проводнике</source>
-        <translation>Open the file's folder in the file manager</translation>
+        <translation>Open the file&apos;s folder in the file manager</translation>
     </message>
     <message>
         <source>Следующий файл</source>
@@ -420,8 +416,8 @@
         <translation>Enable deleting</translation>
     </message>
     <message>
-        <source>Включить кнопку "удалить" на третьей вкладке</source>
-        <translation>Show the "Delete" button on the third page</translation>
+        <source>Включить кнопку &quot;удалить&quot; на третьей вкладке</source>
+        <translation>Show the &quot;Delete&quot; button on the third page</translation>
     </message>
     <message>
         <source>Отключить подсказки</source>
@@ -507,6 +503,10 @@
         <source>Выход</source>
         <translation>Exit</translation>
     </message>
+    <message>
+        <source>Включите, если пользуетесь Chromium, Chrome, Firefox…</source>
+        <translation>Turn on if you use Chromium, Chrome, Firefox…</translation>
+    </message>
 </context>
 <context>
     <name>PreviewPlayer</name>
@@ -564,20 +564,42 @@
             <numerusform>Found %n files in all</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Поиск остановлен. Найдено %n файлов</source>
+        <translation>
+            <numerusform>Search stopped. Found %n file</numerusform>
+            <numerusform>Search stopped. Found %n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Папка &quot;%1&quot; не найдена: %2</source>
+        <translation>The folder &quot;%1&quot; was not found: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть папку &quot;%1&quot;: %2</source>
+        <translation>Could not open the folder &quot;%1&quot;: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>; не удалось прочитать папок: %n</source>
+        <translation>
+            <numerusform>; folders not read: %n</numerusform>
+            <numerusform>; folders not read: %n</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SettingsStore</name>
     <message>
         <source>Язык интерфейса сменится при следующем запуске программы.</source>
-        <translation>The interface language changes at the program's next start.</translation>
+        <translation>The interface language changes at the program&apos;s next start.</translation>
     </message>
     <message>
         <source>Язык</source>
         <translation>Language</translation>
     </message>
     <message>
-        <source>Не удалось сохранить настройки в файл "%1": %2</source>
-        <translation>Could not save the settings to the file "%1": %2</translation>
+        <source>Не удалось сохранить настройки в файл &quot;%1&quot;: %2</source>
+        <translation>Could not save the settings to the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <source>Вы уверены, что хотите сбросить настройки?</source>
@@ -591,12 +613,12 @@
 <context>
     <name>ShellFileOps</name>
     <message>
-        <source>Не удалось скопировать файл "%1" в "%2": %3</source>
-        <translation>Could not copy the file "%1" to "%2": %3</translation>
+        <source>Не удалось скопировать файл &quot;%1&quot; в &quot;%2&quot;: %3</source>
+        <translation>Could not copy the file &quot;%1&quot; to &quot;%2&quot;: %3</translation>
     </message>
     <message>
-        <source>Файл "%1" уже существует. Заменить его?</source>
-        <translation>The file "%1" already exists. Replace it?</translation>
+        <source>Файл &quot;%1&quot; уже существует. Заменить его?</source>
+        <translation>The file &quot;%1&quot; already exists. Replace it?</translation>
     </message>
     <message>
         <source>Подтверждение замены файла</source>
@@ -615,8 +637,8 @@
         <translation>a file cannot be copied onto itself</translation>
     </message>
     <message>
-        <source>Не удалось удалить файл "%1": %2</source>
-        <translation>Could not delete the file "%1": %2</translation>
+        <source>Не удалось удалить файл &quot;%1&quot;: %2</source>
+        <translation>Could not delete the file &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <source>Создать папку?</source>
@@ -677,7 +699,7 @@
 Я на измене, я на измене!!</source>
         <translation>A celebrity has appeared! 0__0
 
-I'm freaking out, I'm freaking out!!</translation>
+I&apos;m freaking out, I&apos;m freaking out!!</translation>
     </message>
     <message>
         <source>Rud народ!</source>
@@ -700,6 +722,10 @@ I'm freaking out, I'm freaking out!!</translation>
         <translation>
 
 Files not read: %1. Their type is unknown.</translation>
+    </message>
+    <message>
+        <source>Подождите, выполняется анализ типа файлов. Проанализировано %1 из %2</source>
+        <translation>Please wait, analysing the types of files. Analysed %1 of %2</translation>
     </message>
 </context>
 </TS>

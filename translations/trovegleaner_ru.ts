@@ -55,6 +55,22 @@
             <numerusform>Всего было найдено %n файлов</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Поиск остановлен. Найдено %n файлов</source>
+        <translation>
+            <numerusform>Поиск остановлен. Найдено %n файл</numerusform>
+            <numerusform>Поиск остановлен. Найдено %n файла</numerusform>
+            <numerusform>Поиск остановлен. Найдено %n файлов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>; не удалось прочитать папок: %n</source>
+        <translation>
+            <numerusform>; не удалось прочитать папок: %n</numerusform>
+            <numerusform>; не удалось прочитать папок: %n</numerusform>
+            <numerusform>; не удалось прочитать папок: %n</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>StandardCachePaths</name>

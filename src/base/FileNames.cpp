@@ -1,5 +1,10 @@
 #include "base/FileNames.h"
 
+#include "base/FileNameCodec.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
 void SanitizeFileName(QString& text) {
     for (QChar& c : text) {
         switch (c.unicode()) {
@@ -51,4 +56,25 @@ QString WithTrailingBackslash(const QString& path) {
     if (path.isEmpty()) return QStringLiteral("/tmp/");
     if (path.endsWith(u'/')) return path;
     return path + u'/';
+}
+
+QString NumberedFileName(const QString& name, int n) {
+    if (n <= 1) return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString suffix = QStringLiteral(" (%1)").arg(n);
+    if (dot <= 0) return name + suffix;
+    return name.left(dot) + suffix + name.mid(dot);
+}
+
+QString FreeFileName(const QString& folder, const QString& name, const QSet<QString>& taken) {
+    constexpr int kMaxNumber = 100000;
+    for (int n = 1; n <= kMaxNumber; ++n) {
+        const QString candidate = NumberedFileName(name, n);
+        if (taken.contains(folder + candidate)) continue;
+        // Anything under the name counts, a link leading nowhere too.
+        const QByteArray path = FileNameCodec::encode(folder + candidate);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 && errno == ENOENT) return candidate;
+    }
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 // Helpers that every renaming, copying and playing path goes through.
@@ -26,3 +27,11 @@ bool IsPlainFileName(const QString& name);
 
 // A folder path ending in "/"; an empty path gives "/tmp/".
 QString WithTrailingBackslash(const QString& path);
+
+// "name.ext" with n > 1 gives "name (n).ext"; a name without extension, or a hidden one without another
+// dot, gets the number at its end. n <= 1 gives the name itself.
+QString NumberedFileName(const QString& name, int n);
+
+// The first of name, "name (2)", "name (3)", ... that is in neither taken nor the folder (which ends in
+// "/"); empty when even "name (100000)" is taken.
+QString FreeFileName(const QString& folder, const QString& name, const QSet<QString>& taken);

@@ -2,6 +2,7 @@
 
 #include "base/FileNameCodec.h"
 #include "base/RowText.h"
+#include "base/StoredMoment.h"
 #include "base/Windows1251.h"
 #include "platform/AtomicFile.h"
 
@@ -202,14 +203,14 @@ bool IniFile::readBool(QStringView section, QStringView key, bool defaultValue) 
 QDate IniFile::readDate(QStringView section, QStringView key, QDate defaultValue) const {
     QString value;
     if (!rawValue(section, key, &value)) return defaultValue;
-    const QDate date = QLocale::system().toDate(value, ShortDateFormat());
+    const QDate date = ReadStoredDate(value);
     return date.isValid() ? date : defaultValue;
 }
 
 QTime IniFile::readTime(QStringView section, QStringView key, QTime defaultValue) const {
     QString value;
     if (!rawValue(section, key, &value)) return defaultValue;
-    const QTime time = QLocale::system().toTime(value, LongTimeFormat());
+    const QTime time = ReadStoredTime(value);
     return time.isValid() ? time : defaultValue;
 }
 

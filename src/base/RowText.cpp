@@ -134,13 +134,21 @@ QString TimeFormatter::format(QTime time, QStringView prefix) const {
     return out;
 }
 
+QString ShortDateFormatOf(const QLocale& locale) {
+    return WithFourDigitYear(locale.dateFormat(QLocale::ShortFormat));
+}
+
+QString LongTimeFormatOf(const QLocale& locale) {
+    return WithoutTimeZone(locale.timeFormat(QLocale::LongFormat));
+}
+
 QString ShortDateFormat() {
-    static const QString format = WithFourDigitYear(QLocale::system().dateFormat(QLocale::ShortFormat));
+    static const QString format = ShortDateFormatOf(QLocale::system());
     return format;
 }
 
 QString LongTimeFormat() {
-    static const QString format = WithoutTimeZone(QLocale::system().timeFormat(QLocale::LongFormat));
+    static const QString format = LongTimeFormatOf(QLocale::system());
     return format;
 }
 

@@ -21,6 +21,9 @@ QDateTime ParseDateTimeText(const QString& text);
 // digits (a two-digit year would not read back to the same century), and no time-zone part is used.
 QString ShortDateFormat();
 QString LongTimeFormat();
+// The same forms for any locale.
+QString ShortDateFormatOf(const QLocale& locale);
+QString LongTimeFormatOf(const QLocale& locale);
 
 // Writes times in a QLocale time format without parsing the format for every time: the cells of a
 // search need one time text per file. Gives what QLocale::toString(time, format) gives.

@@ -2,6 +2,7 @@
 
 #include "base/FileNames.h"
 #include "base/Id3v1Tag.h"
+#include "base/Id3v2Text.h"
 
 void WriteTagFromName(Id3v1Tag& tag, const QString& target, const QString& newName) {
     tag.clear();
@@ -9,5 +10,5 @@ void WriteTagFromName(Id3v1Tag& tag, const QString& target, const QString& newNa
     tag.load(target);
     tag.setArtist(parts.artist);
     tag.setTitle(parts.title);
-    tag.save(target);
+    if (tag.save(target)) WriteId3v2ArtistTitle(target, parts.artist, parts.title);
 }

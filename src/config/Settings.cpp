@@ -5,14 +5,18 @@
 #include "core/CacheFind.h"
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
+#include "desktop/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <algorithm>
@@ -79,6 +83,12 @@ void appendEntries(const IniFile& ini, const QString& section, QComboBox* box, i
     box->setEditText(text);
 }
 
+// The path box's text when none is stored: the user's cache folder, where the browsers keep theirs.
+QString StartFolder() {
+    const QString cache = UserCacheFolder();
+    return cache.isEmpty() ? QDir::homePath() : cache;
+}
+
 } // namespace
 
 const QStringList& DefaultExtLists() {
@@ -95,6 +105,8 @@ SettingsStore::SettingsStore(TCacheFindForm& form) : f_(form) {
 }
 
 void SettingsStore::LoadSettings() {
+    // A first start has no settings file yet; a file without some key keeps that key's old default.
+    const bool noFile = !QFileInfo::exists(f_.ConfigFileName);
     const IniFile ini(f_.ConfigFileName);
 
     // Position
@@ -107,13 +119,16 @@ void SettingsStore::LoadSettings() {
     for (QWidget* w : {static_cast<QWidget*>(f_.bCopyName), static_cast<QWidget*>(f_.eTempNewName),
                        static_cast<QWidget*>(f_.bClearTempName)})
         w->setVisible(ini.readBool(kPosition, QString(w->objectName() + QStringLiteral(".Visible")), false));
+    FitToScreen(&f_);
 
     // Values
-    f_.cbPath->setEditText(ini.readString(kValues, QStringLiteral("cbPath.Text"), QStringLiteral("/")));
+    // Never the root folder: a first search there would walk the whole file system.
+    f_.cbPath->setEditText(ini.readString(kValues, QStringLiteral("cbPath.Text"), StartFolder()));
     f_.cbExt->setEditText(ini.readString(kValues, QStringLiteral("cbExt.Text"), QStringLiteral("*")));
     f_.cbSubDirs->setChecked(ini.readBool(kValues, checkedKey(f_.cbSubDirs), true));
     f_.cbSize->setChecked(ini.readBool(kValues, checkedKey(f_.cbSize), false));
-    f_.cbAutoAnalyze->setChecked(ini.readBool(kValues, checkedKey(f_.cbAutoAnalyze), false));
+    // Today's caches keep their entries without extensions: a new user gets types and names at once.
+    f_.cbAutoAnalyze->setChecked(ini.readBool(kValues, checkedKey(f_.cbAutoAnalyze), noFile));
     f_.cbDate->setChecked(ini.readBool(kValues, checkedKey(f_.cbDate), false));
     f_.eSize->setText(ini.readString(kValues, QStringLiteral("eSize.Text"), QStringLiteral("100")));
     f_.dtpDate->setDate(ini.readDate(kValues, QStringLiteral("dtpDate.Date"), kDefaultMoment.date()));
@@ -125,6 +140,10 @@ void SettingsStore::LoadSettings() {
     appendEntries(ini, kFolders, f_.cbFolders, 0, ini.readInt(kFolders, countKey(f_.cbFolders), 0),
                   [](int) { return QStringLiteral("/opt/"); });
     selectEntry(f_.cbFolders, ini.readInt(kFolders, indexKey(f_.cbFolders), -1));
+    if (noFile) {
+        const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        if (!music.isEmpty() && QFileInfo(music).isDir()) HistoryPush(music, -1, f_.cbFolders);
+    }
 
     // Programs: entry 0 is the fixed "<по-умолчанию>" and is not stored.
     const int programs = ini.readInt(kPrograms, countKey(f_.cbPrograms), 1);

@@ -11,6 +11,7 @@
 #include "desktop/TrayIcon.h"
 #include "desktop/WindowHiding.h"
 #include "fileops/FileOperations.h"
+#include "fileops/RowDrag.h"
 #include "player/PreviewPlayer.h"
 #include "rename/RenamePage.h"
 #include "search/ResultList.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("CacheFindForm"));
@@ -39,6 +41,7 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     resultList_ = std::make_unique<ResultList>(*this);
     rename_ = std::make_unique<RenamePage>(*this);
     analysis_ = std::make_unique<TypeAnalysis>(*this, scanPump_);
+    rowDrag_ = std::make_unique<RowDrag>(*this);
     keyCommands_ = std::make_unique<KeyCommands>(*this);
     windowHiding_ = std::make_unique<WindowHiding>(*this);
     TGTrayIcon = windowHiding_->trayIcon();
@@ -140,6 +143,11 @@ THelpForm& TCacheFindForm::AboutWindow() {
 
 void TCacheFindForm::ShowAboutWindow() {
     THelpForm& about = AboutWindow();
+    // Transient for the main window, so that the window manager keeps it above the disabled main window
+    // (a click on the main window would otherwise raise that over it).
+    winId();
+    about.winId();
+    if (about.windowHandle()) about.windowHandle()->setTransientParent(windowHandle());
     about.show();
     about.raise();
     about.activateWindow();

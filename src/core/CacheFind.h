@@ -18,6 +18,7 @@ class TypeAnalysis;
 class THelpForm;
 class TTrayIcon;
 class WindowHiding;
+class RowDrag;
 class TSelectFolderDialog;
 
 // The main window: builds every control of the design, owns the shared state and connects each
@@ -64,6 +65,7 @@ public:
     ResultList& resultList() { return *resultList_; }
     RenamePage& rename() { return *rename_; }
     TypeAnalysis& analysis() { return *analysis_; }
+    RowDrag& rowDrag() { return *rowDrag_; }
     SettingsStore& settings() { return *settings_; }
     EventPump& scanPump() { return scanPump_; }
     // The about window, made when first wanted (it is seldom shown, and building it costs start-up time).
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<ResultList> resultList_;
     std::unique_ptr<RenamePage> rename_;
     std::unique_ptr<TypeAnalysis> analysis_;
+    std::unique_ptr<RowDrag> rowDrag_;
     std::unique_ptr<KeyCommands> keyCommands_;
     std::unique_ptr<WindowHiding> windowHiding_;
     std::unique_ptr<SettingsStore> settings_;

@@ -1,6 +1,7 @@
 #include "core/ResultRow.h"
 
 #include "base/Id3v1Tag.h"
+#include "base/RowText.h"
 
 #include <QItemSelectionModel>
 #include <QTreeWidget>
@@ -11,7 +12,9 @@ namespace {
 // per found file, and this is most of what a row costs.
 class ResultItem final : public QTreeWidgetItem {
 public:
-    ResultItem(const QString& caption, const QStringList& cells) {
+    ResultItem(const QString& caption, const QStringList& cells, qint64 sizeBytes = -1,
+               qint64 modifiedSecs = ResultRow::kUnknownTime)
+        : sizeBytes_(sizeBytes), modifiedSecs_(modifiedSecs) {
         texts_[0] = caption;
         for (int i = 0; i < ResultRow::kCellCount && i < int(cells.size()); ++i)
             texts_[i + 1] = cells[i];
@@ -20,6 +23,13 @@ public:
         if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 &&
             column <= ResultRow::kCellCount)
             return texts_[column];
+        // The size and the time behind the texts, for sorting.
+        if (role == ResultRow::kNumberRole) {
+            if (column == ResultRow::ColumnOf(ResultRow::Size) && sizeBytes_ >= 0) return sizeBytes_;
+            if (column == ResultRow::ColumnOf(ResultRow::Date) && modifiedSecs_ != ResultRow::kUnknownTime)
+                return modifiedSecs_;
+            return {};
+        }
         return QTreeWidgetItem::data(column, role);
     }
     void setData(int column, int role, const QVariant& value) override {
@@ -34,7 +44,7 @@ public:
         QTreeWidgetItem::setData(column, role, value);
     }
     QTreeWidgetItem* clone() const override {
-        auto* copy = new ResultItem(texts_[0], {});
+        auto* copy = new ResultItem(texts_[0], {}, sizeBytes_, modifiedSecs_);
         for (int i = 1; i <= ResultRow::kCellCount; ++i)
             copy->texts_[i] = texts_[i];
         return copy;
@@ -42,6 +52,8 @@ public:
 
 private:
     QString texts_[ResultRow::kCellCount + 1];
+    qint64 sizeBytes_;
+    qint64 modifiedSecs_;
 };
 } // namespace
 
@@ -54,6 +66,21 @@ void SetCell(QTreeWidgetItem* row, Cell cell, const QString& text) {
 }
 QTreeWidgetItem* Make(const QString& caption, const QStringList& cells) {
     return new ResultItem(caption, cells);
+}
+qint64 SortNumber(const QTreeWidgetItem* row, int column) {
+    const QVariant number = row->data(column, kNumberRole);
+    if (number.isValid()) return number.toLongLong();
+    const QString text = row->text(column);
+    if (column == ColumnOf(Size)) {
+        qint64 kilobytes = 0;
+        return ParseWholeNumber(text.section(u' ', 0, 0), kilobytes) ? kilobytes * 1024 : -1;
+    }
+    const QDateTime moment = ParseDateTimeText(text);
+    return moment.isValid() ? moment.toSecsSinceEpoch() : kUnknownTime;
+}
+QTreeWidgetItem* Make(const QString& caption, const QStringList& cells, qint64 sizeBytes,
+                      qint64 modifiedSecs) {
+    return new ResultItem(caption, cells, sizeBytes, modifiedSecs);
 }
 } // namespace ResultRow
 

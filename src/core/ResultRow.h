@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <vector>
 
 class Id3v1Tag;
@@ -22,6 +23,15 @@ constexpr int ColumnOf(Cell cell) {
 QString CellText(const QTreeWidgetItem* row, Cell cell);
 void SetCell(QTreeWidgetItem* row, Cell cell, const QString& text);
 QTreeWidgetItem* Make(const QString& caption, const QStringList& cells);
+// A found file's row also keeps its size in bytes and its modification time (seconds since the epoch),
+// which the size and date columns sort by; data(column, kNumberRole) gives them.
+QTreeWidgetItem* Make(const QString& caption, const QStringList& cells, qint64 sizeBytes,
+                      qint64 modifiedSecs);
+constexpr int kNumberRole = 0x0101; // Qt::UserRole + 1
+constexpr qint64 kUnknownTime = std::numeric_limits<qint64>::min();
+// The number the size or date column sorts by: the row's own, or read from the cell's text for a row
+// made without it (kilobytes times 1024; a date text that does not read sorts first).
+qint64 SortNumber(const QTreeWidgetItem* row, int column);
 } // namespace ResultRow
 
 // Position of the first selected row from the top, or -1.

@@ -80,11 +80,16 @@ void CopyPage::bCopyClick() {
 
     const QString targetDir = WithTrailingBackslash(folder);
     bool aborted = false;
+    // What this run wrote: a later file proposing the same name gets " (2)", " (3)", ... instead of
+    // replacing it; the question stays for files that were there before.
+    QSet<QString> written;
     for (const CopyJob& job : jobs) {
-        const QString target = targetDir + job.name;
+        QString target = targetDir + job.name;
         bool copied = false;
         if (IsPlainFileName(job.name)) {
+            if (written.contains(target)) target = targetDir + FreeFileName(targetDir, job.name, written);
             copied = ShellCopyFile(&f_, job.source, target, true);
+            if (copied) written.insert(target);
         } else {
             MessageBox::showError(&f_, tr("Недопустимое имя файла: \"%1\"").arg(job.name));
         }

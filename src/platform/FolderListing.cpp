@@ -1,5 +1,6 @@
 #include "platform/FolderListing.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -67,4 +68,11 @@ bool StatFolder(const QByteArray& folderPath, EntryStat& out) {
     if (::stat(folderPath.constData(), &st) != 0) return false;
     Fill(st, out);
     return true;
+}
+
+int FolderOpenError(const QByteArray& folderPath) {
+    DIR* dir = ::opendir(folderPath.constData());
+    if (!dir) return errno;
+    ::closedir(dir);
+    return 0;
 }

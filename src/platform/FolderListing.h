@@ -50,3 +50,6 @@ private:
 
 // The identity of a folder (device and inode), so that a walk can tell where it has been.
 bool StatFolder(const QByteArray& folderPath, EntryStat& out);
+
+// 0 when the folder can be listed, otherwise the reason (an errno value: ENOENT, ENOTDIR, EACCES, ...).
+int FolderOpenError(const QByteArray& folderPath);

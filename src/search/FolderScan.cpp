@@ -50,9 +50,10 @@ void FolderScan::addRow(const QString& root, const QString& relativeFolder, cons
     SanitizeFileName(proposed);
     const QString attributes =
         t_.state.AnalyseDuringScan ? QString() : AttributeLetters(readOnly, caption.startsWith(u'.'));
-    QTreeWidgetItem* row =
-        ResultRow::Make(caption, {proposed == caption ? QString() : proposed, relativeFolder,
-                                  DateTimeText(modifiedSecs), SizeText(size), attributes});
+    QTreeWidgetItem* row = ResultRow::Make(caption,
+                                           {proposed == caption ? QString() : proposed, relativeFolder,
+                                            DateTimeText(modifiedSecs), SizeText(size), attributes},
+                                           size, modifiedSecs);
     t_.list->addTopLevelItem(row);
 }
 
@@ -93,6 +94,7 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
 
     {
         FolderListing files(folder);
+        if (!files.isOpen()) unreadable_.insert(folder);
         while (files.next()) {
             const QString name = FileNameCodec::decode(files.name(), files.nameLength());
             if (!mask.matches(name)) continue;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -43,6 +45,9 @@ public:
     // Runs the whole search for the criteria from SearchRoot; completes with the idle state.
     void run(const SearchCriteria& criteria, const std::function<void()>& finished);
 
+    // Subfolders that could not be listed and were skipped, each counted once.
+    int unreadableFolders() const { return int(unreadable_.size()); }
+
     void ScanFolder(const QString& root, const QString& relativeFolder, QString extensionList,
                     bool withSubfolders, qint64 boundSecs, qint64 minimumSize, bool topLevel);
 
@@ -62,4 +67,5 @@ private:
     int progressCount_ = 0; // rows counted by the last progress step
     int shownCount_ = 0;    // what the status text shows (it starts at 0 when a search starts)
     std::vector<std::pair<quint64, quint64>> openFolders_; // device and inode of each folder being walked
+    QSet<QByteArray> unreadable_;
 };

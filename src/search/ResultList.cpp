@@ -12,6 +12,24 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+namespace {
+// The size column sorts by bytes and the date column by time; the other columns by their text.
+RowOrder SortedRows(const QTreeWidget* list, int column, bool ascending) {
+    const int count = list->topLevelItemCount();
+    if (column == ResultRow::ColumnOf(ResultRow::Size) || column == ResultRow::ColumnOf(ResultRow::Date)) {
+        std::vector<qint64> keys(size_t(count), 0);
+        for (int i = 0; i < count; ++i)
+            keys[size_t(i)] = ResultRow::SortNumber(list->topLevelItem(i), column);
+        return SortRowsByNumber(keys, ascending);
+    }
+    QStringList keys;
+    keys.reserve(count);
+    for (int i = 0; i < count; ++i)
+        keys << list->topLevelItem(i)->text(column);
+    return SortRowsByKey(keys, ascending);
+}
+} // namespace
+
 ResultList::ResultList(TCacheFindForm& form) : f_(form) {
     connect(f_.lwFiles->header(), &QHeaderView::sectionClicked, this,
             [this](int c) { lwFilesColumnClick(c); });
@@ -28,16 +46,15 @@ void ResultList::lwFilesColumnClick(int column) {
     f_.SortAscending = column == f_.SortColumn ? !f_.SortAscending : true;
     f_.SortColumn = column;
     f_.RenameRow = -1;
+    f_.lwFiles->header()->setSortIndicatorShown(true);
+    f_.lwFiles->header()->setSortIndicator(column,
+                                           f_.SortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
     QTreeWidget* list = f_.lwFiles;
     const int count = list->topLevelItemCount();
     if (count < 2) return;
 
-    QStringList keys;
-    keys.reserve(count);
-    for (int i = 0; i < count; ++i)
-        keys << list->topLevelItem(i)->text(column);
     const std::vector<bool> selected = SelectedRowFlags(list);
-    const RowOrder sorted = SortRowsByKey(keys, f_.SortAscending);
+    const RowOrder sorted = SortedRows(list, column, f_.SortAscending);
     QTreeWidgetItem* const current = list->currentItem();
     const int currentIndex = current ? list->indexOfTopLevelItem(current) : -1;
 

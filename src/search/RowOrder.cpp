@@ -19,14 +19,15 @@ int CompareCodePoints(QStringView a, QStringView b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-RowOrder SortRowsByKey(const QStringList& keys, bool ascending) {
-    const int n = int(keys.size());
+namespace {
+// compare(a, b) < 0 when row a's key comes before row b's in ascending order.
+template <typename Compare> RowOrder SortRows(int n, bool ascending, Compare compare) {
     RowOrder result;
     result.order.resize(n);
     std::iota(result.order.begin(), result.order.end(), 0);
     // "a must come after b": ascending a > b, descending a < b; equal keys never move.
     auto after = [&](int a, int b) {
-        const int c = CompareCodePoints(keys[a], keys[b]);
+        const int c = compare(a, b);
         return ascending ? c > 0 : c < 0;
     };
     std::stable_sort(result.order.begin(), result.order.end(), [&](int a, int b) { return after(b, a); });
@@ -41,4 +42,16 @@ RowOrder SortRowsByKey(const QStringList& keys, bool ascending) {
         }
     }
     return result;
+}
+} // namespace
+
+RowOrder SortRowsByKey(const QStringList& keys, bool ascending) {
+    return SortRows(int(keys.size()), ascending,
+                    [&](int a, int b) { return CompareCodePoints(keys[a], keys[b]); });
+}
+
+RowOrder SortRowsByNumber(const std::vector<qint64>& keys, bool ascending) {
+    return SortRows(int(keys.size()), ascending, [&](int a, int b) {
+        return keys[size_t(a)] < keys[size_t(b)] ? -1 : (keys[size_t(a)] > keys[size_t(b)] ? 1 : 0);
+    });
 }

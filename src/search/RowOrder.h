@@ -18,3 +18,6 @@ int CompareCodePoints(QStringView a, QStringView b);
 
 // Keys compare as text, character by character, case-sensitive; a prefix sorts first.
 RowOrder SortRowsByKey(const QStringList& keys, bool ascending);
+
+// The same for numbers (sizes in bytes, times in seconds).
+RowOrder SortRowsByNumber(const std::vector<qint64>& keys, bool ascending);

@@ -1,5 +1,6 @@
 #include "search/SearchPage.h"
 
+#include "base/FileNameCodec.h"
 #include "base/FileNames.h"
 #include "base/RowText.h"
 #include "core/CacheFind.h"
@@ -8,12 +9,16 @@
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "desktop/SelectFolderDialog.h"
+#include "platform/ContentCopy.h"
+#include "platform/FolderListing.h"
 #include "search/FolderScan.h"
 #include "search/TypeAnalysis.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +28,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <cerrno>
 
 namespace {
 QString TypeCaption() {
@@ -80,10 +87,13 @@ void SearchPage::bSearchClick() {
         SetSearchRunning(false);
         return;
     }
+    if (!FolderCanBeSearched()) return;
     if (stopPlaybackIfPlaying && stopPlaybackIfPlaying()) f_.PageCon->setCurrentWidget(f_.tsSearch);
 
     f_.RenameRow = -1;
     f_.lwFiles->clear();
+    // The new rows come in the order they are found: no column's order is shown any more.
+    f_.lwFiles->header()->setSortIndicatorShown(false);
     const QString sixthCaption = f_.cbAutoAnalyze->isChecked() ? TypeCaption() : AttributesCaption();
     if (f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType)) != sixthCaption) {
         f_.lwFiles->headerItem()->setText(ResultRow::ColumnOf(ResultRow::AttributesOrType), sixthCaption);
@@ -115,11 +125,21 @@ void SearchPage::bSearchClick() {
 
     ReadFailures failures;
     FolderScan scan({f_.lwFiles, f_.sbPanel0, f_.cbHideUnknown, f_, pump_, analyseRow, failures});
+    const quint64 generation = f_.SearchGeneration;
+    bool finished = false;
     try {
-        scan.run(criteria, [this] {
+        scan.run(criteria, [this, &scan, &finished] {
+            finished = true;
             SetSearchRunning(false);
             f_.sbPanel0->setText(tr("Всего было найдено %n файлов", "", f_.lwFiles->topLevelItemCount()));
+            AppendUnreadableFolders(scan.unreadableFolders());
         });
+        // Stopped: the status tells what was found until then (a newer search owns the status).
+        if (!finished && f_.SearchGeneration == generation) {
+            f_.sbPanel0->setText(QCoreApplication::translate(
+                "SearchPage", "Поиск остановлен. Найдено %n файлов", "", f_.lwFiles->topLevelItemCount()));
+            AppendUnreadableFolders(scan.unreadableFolders());
+        }
     } catch (const std::exception& error) {
         // The rows found so far stay; the controls return to idle, since nothing runs any more.
         SetSearchRunning(false);
@@ -127,6 +147,30 @@ void SearchPage::bSearchClick() {
         return;
     }
     failures.report(f_);
+}
+
+bool SearchPage::FolderCanBeSearched() {
+    const QString folder = f_.cbPath->currentText();
+    const int error = FolderOpenError(FileNameCodec::encode(WithTrailingBackslash(folder)));
+    if (error == 0) return true;
+    const QString reason = SystemReason(error);
+    if (error == ENOENT || error == ENOTDIR) {
+        MessageBox::showError(
+            &f_,
+            QCoreApplication::translate("SearchPage", "Папка \"%1\" не найдена: %2").arg(folder, reason));
+    } else {
+        MessageBox::showError(&f_,
+                              QCoreApplication::translate("SearchPage", "Не удалось открыть папку \"%1\": %2")
+                                  .arg(folder, reason));
+    }
+    return false;
+}
+
+void SearchPage::AppendUnreadableFolders(int count) {
+    if (count == 0) return;
+    f_.sbPanel0->setText(f_.sbPanel0->text() + QCoreApplication::translate("SearchPage",
+                                                                           "; не удалось прочитать папок: %n",
+                                                                           "", count));
 }
 
 void SearchPage::ProgressTimerTimer() {

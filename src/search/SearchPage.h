@@ -38,6 +38,10 @@ public:
 private:
     void connectControls();
     void runSearch();
+    // False, after a box naming the folder and the reason, when the path box's folder cannot be listed.
+    bool FolderCanBeSearched();
+    // Adds the count of skipped subfolders to the final status.
+    void AppendUnreadableFolders(int count);
 
     TCacheFindForm& f_;
     EventPump& pump_;

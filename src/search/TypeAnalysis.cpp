@@ -7,12 +7,21 @@
 #include "core/CacheFind.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
+#include "search/ResultList.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 QString TypeCaption() {
@@ -34,10 +43,12 @@ TypeAnalysis::TypeAnalysis(TCacheFindForm& form, EventPump& pump) : f_(form), pu
 }
 
 void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures) {
-    QTreeWidget* list = f_.lwFiles;
-    const int current = SelectedRowIndex(list);
-    QTreeWidgetItem* item = list->topLevelItem(row);
+    QTreeWidgetItem* item = f_.lwFiles->topLevelItem(row);
     if (!item) return;
+    analyse(item, row == SelectedRowIndex(f_.lwFiles), failures);
+}
+
+void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& failures) {
     const QString fileName = item->text(ResultRow::kCaption);
     const QString path = f_.SearchRoot + ResultRow::CellText(item, ResultRow::Folder) + fileName;
 
@@ -53,12 +64,12 @@ void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures) {
     // extraction proposes through ProposedMediaName, the same steps in one call.
     if (content.type == QStringLiteral("MP3") && ResultRow::CellText(item, ResultRow::NewName).isEmpty()) {
         SetNewNameCell(item, TagProposedName(*f_.TagHandle, path));
-        if (row == current) f_.ShowCurrentRow();
+        if (isCurrent) f_.ShowCurrentRow();
     }
     ResultRow::SetCell(item, ResultRow::AttributesOrType, content.type);
     if (content.type.isEmpty() || !ResultRow::CellText(item, ResultRow::NewName).isEmpty()) return;
     SetNewNameCell(item, TypedFileName(fileName, content.address, content.type));
-    if (row == current) f_.ShowCurrentRow();
+    if (isCurrent) f_.ShowCurrentRow();
 }
 
 void TypeAnalysis::miTypeAnalyzeClick() {
@@ -68,25 +79,107 @@ void TypeAnalysis::miTypeAnalyzeClick() {
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             list->topLevelItem(i)->setText(kTypeColumn, QString());
     }
-    if (SelectedRowIndex(list) < 0) return;
+    if (f_.Searching) return;
+    const std::vector<bool> selected = SelectedRowFlags(list);
+    const int total = int(std::count(selected.begin(), selected.end(), true));
+    if (total == 0) return;
 
-    // The list may change while the walk pumps events: the row count is read again before every row,
-    // and a new search ends the walk.
-    const quint64 generation = f_.SearchGeneration;
-    ReadFailures failures;
-    int i = 0;
-    while (i < list->topLevelItemCount() && f_.SearchGeneration == generation) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        if (item->isSelected()) AnalyseRowType(i, failures);
-        if (f_.cbHideUnknown->isChecked() && item->text(kTypeColumn).isEmpty()) {
-            f_.RenameRow = -1;
-            delete list->takeTopLevelItem(i);
-        } else {
-            ++i;
-        }
-        pump_.pump();
+    // The rows to analyse, in list order; their places are found again whenever the list changes while
+    // the walk lets the window run (a row removed, the list sorted).
+    std::vector<QTreeWidgetItem*> targets;
+    std::vector<int> rows;
+    targets.reserve(size_t(total));
+    rows.reserve(size_t(total));
+    for (int i = 0; i < int(selected.size()); ++i) {
+        if (!selected[i]) continue;
+        targets.push_back(list->topLevelItem(i));
+        rows.push_back(i);
     }
+    bool listChanged = false; // since the rows were last found
+    bool everChanged = false; // at all during the walk
+    QAbstractItemModel* model = list->model();
+    const auto changed = [&listChanged, &everChanged] { listChanged = everChanged = true; };
+    const QMetaObject::Connection watches[] = {
+        connect(model, &QAbstractItemModel::rowsRemoved, this, changed),
+        connect(model, &QAbstractItemModel::rowsInserted, this, changed),
+        connect(model, &QAbstractItemModel::layoutChanged, this, changed),
+        connect(model, &QAbstractItemModel::modelReset, this, changed),
+    };
+
+    // The walk runs like a search: "Стоп" ends it, and a new search ends it too.
+    f_.SetSearchRunning(true);
+    f_.ProgressTimer->stop();
+    const quint64 generation = ++f_.SearchGeneration;
+    const int designedMaximum = f_.progressBar->maximum();
+    f_.progressBar->setRange(0, total);
+    f_.progressBar->setValue(0);
+    f_.sbPanel0->setText(AnalysisProgressText(0, total));
+    const int current = SelectedRowIndex(list);
+
+    ReadFailures failures;
+    std::vector<bool> unknown(targets.size(), false); // analysed, and the type stayed unknown
+    const auto stillRunning = [&] { return f_.Searching && f_.SearchGeneration == generation; };
+    int done = 0;
+    for (; done < int(targets.size()) && stillRunning(); ++done) {
+        if (listChanged) {
+            relocate(targets, rows, done);
+            listChanged = false;
+        }
+        if (rows[done] < 0) continue; // removed from the list meanwhile
+        QTreeWidgetItem* item = targets[size_t(done)];
+        analyse(item, rows[done] == current, failures);
+        unknown[size_t(done)] = ResultRow::CellText(item, ResultRow::AttributesOrType).isEmpty();
+        if (pump_.due()) {
+            f_.progressBar->setValue(done + 1);
+            f_.sbPanel0->setText(AnalysisProgressText(done + 1, total));
+            pump_.pumpNow();
+        }
+    }
+    for (const QMetaObject::Connection& watch : watches)
+        disconnect(watch);
+
+    // A newer search owns the list and the controls now.
+    if (f_.SearchGeneration != generation) {
+        failures.report(f_);
+        return;
+    }
+    if (f_.Searching) f_.SetSearchRunning(false);
+    f_.progressBar->setRange(0, designedMaximum);
+    f_.progressBar->setValue(0);
+    // The rows analysed before a change have moved too.
+    if (everChanged) relocate(targets, rows, 0);
+    if (f_.cbHideUnknown->isChecked()) {
+        std::vector<bool> remove(size_t(list->topLevelItemCount()), false);
+        bool any = false;
+        for (size_t k = 0; k < targets.size(); ++k) {
+            if (!unknown[k] || rows[k] < 0) continue;
+            remove[size_t(rows[k])] = true;
+            any = true;
+        }
+        if (any) {
+            f_.RenameRow = -1;
+            RemoveFlaggedRows(list, remove);
+        }
+    }
+    f_.resultList().lwFilesSelectItem();
     failures.report(f_);
+}
+
+void TypeAnalysis::relocate(const std::vector<QTreeWidgetItem*>& targets, std::vector<int>& rows, int from) {
+    std::unordered_map<const QTreeWidgetItem*, int> place;
+    for (int i = 0; i < f_.lwFiles->topLevelItemCount(); ++i)
+        place.emplace(f_.lwFiles->topLevelItem(i), i);
+    for (size_t k = size_t(from); k < targets.size(); ++k) {
+        const auto at = place.find(targets[k]);
+        rows[k] = at == place.end() ? -1 : at->second;
+    }
+}
+
+QString AnalysisProgressText(int done, int total) {
+    return QCoreApplication::translate("TypeAnalysis",
+                                       "Подождите, выполняется анализ типа файлов. Проанализировано %1 из %2")
+        .arg(done)
+        .arg(total);
 }
 
 void TypeAnalysis::cbAutoAnalyzeClick() {

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QString>
+#include <vector>
 
 class EventPump;
+class QTreeWidgetItem;
 class TCacheFindForm;
 
 // Files of one search or one analysis walk that exist but could not be read. They count as unrecognised,
@@ -24,10 +26,19 @@ public:
     TypeAnalysis(TCacheFindForm& form, EventPump& pump);
 
     void AnalyseRowType(int row, ReadFailures& failures);
+    // "Анализировать тип": the selected rows, walked like a search (progress, "Стоп"); with "Отсеивать
+    // неопределившиеся" the analysed rows whose type stayed unknown leave the list in one batch at the end.
     void miTypeAnalyzeClick();
     void cbAutoAnalyzeClick();
 
 private:
+    void analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& failures);
+    // Finds the rows of targets[from..] again after the list changed; -1 for a row no longer listed.
+    void relocate(const std::vector<QTreeWidgetItem*>& targets, std::vector<int>& rows, int from);
+
     TCacheFindForm& f_;
     EventPump& pump_;
 };
+
+// The status text while "Анализировать тип" walks the selected rows.
+QString AnalysisProgressText(int done, int total);

@@ -193,7 +193,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
                                tr("добавить текущее расширение в список"), QStringLiteral("+"));
     cbAutoAnalyze = checkBox(p, QStringLiteral("cbAutoAnalyze"), 316, 30, 237,
                              tr("Автоматически анализировать тип"),
-                             tr("Включите, если пользуйтесь FireFox или Opera 9.50 и выше  "));
+                             tr("Включите, если пользуетесь Chromium, Chrome, Firefox…"));
 
     cbSubDirs = checkBox(p, QStringLiteral("cbSubDirs"), 8, 54, 140, tr("Включая подпапки"),
                          tr("Рекурсивно искать во вложенных папках"));
@@ -407,8 +407,10 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     form->setStatusBar(sbBottom);
     sbPanel0 = new QLabel(sbBottom);
     sbPanel0->setObjectName(QStringLiteral("sbPanel0"));
-    sbPanel0->setFixedWidth(350);
-    sbBottom->addWidget(sbPanel0);
+    // The first panel takes the room the second leaves, at least its designed 350 px: the texts of a
+    // stopped search or of skipped folders are longer than the designed width.
+    sbPanel0->setMinimumWidth(350);
+    sbBottom->addWidget(sbPanel0, 1);
     sbPanel1 = new QLabel(sbBottom);
     sbPanel1->setObjectName(QStringLiteral("sbPanel1"));
     sbPanel1->setFixedWidth(200);

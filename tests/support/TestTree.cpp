@@ -105,3 +105,18 @@ QByteArray Mp3Bytes(const QByteArray& artist, const QByteArray& title) {
     }
     return data;
 }
+
+qint64 Id3v2TagSize(const QByteArray& file) {
+    if (file.size() < 10 || !file.startsWith("ID3")) return 0;
+    qint64 size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (quint8(file[i]) & 0x7F); // syncsafe: seven bits a byte
+    const bool footer = (quint8(file[5]) & 0x10) != 0;
+    return 10 + size + (footer ? 10 : 0);
+}
+
+QByteArray Mp3Audio(const QByteArray& file) {
+    QByteArray audio = file.mid(Id3v2TagSize(file));
+    if (audio.size() >= 128 && audio.right(128).startsWith("TAG")) audio.chop(128);
+    return audio;
+}

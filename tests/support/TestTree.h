@@ -35,3 +35,7 @@ QStringList Entries(const QString& folder);
 
 // An MPEG frame header followed by silence, with an ID3v1 tag when artist or title is given.
 QByteArray Mp3Bytes(const QByteArray& artist = {}, const QByteArray& title = {});
+// An MP3 file's audio: its bytes without an ID3v2 tag in front and an ID3v1 tag at the end.
+QByteArray Mp3Audio(const QByteArray& file);
+// The size of the ID3v2 tag at the start of an MP3 file (header, frames, padding, footer); 0 without one.
+qint64 Id3v2TagSize(const QByteArray& file);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Writes artist and title into the ID3v2 tag of the MP3 file at path, as ID3v2.4 text frames in UTF-8:
+// an existing ID3v2 tag keeps its other frames (and becomes version 2.4), a file without one gets one.
+// Players read the ID3v2 tag before the ID3v1 tag, so both must name the same piece. An empty text
+// removes its frame. The ID3v1 tag and the audio stay as they are. False when the file cannot be written.
+bool WriteId3v2ArtistTitle(const QString& path, const QString& artist, const QString& title);
