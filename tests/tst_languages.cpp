@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "desktop/HelpForm.h"
 #include "desktop/SelectFolderDialog.h"
+#include "search/TypeAnalysis.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -602,6 +603,9 @@ private slots:
         h.search();
         QCOMPARE(CaptionCut(h->lwFiles), QString());
         QVERIFY2(metrics.horizontalAdvance(h.status()) <= h->sbPanel0->width(), qPrintable(h.status()));
+        // The progress of an analysis of the listed rows, at 50,000 files.
+        const QString analysing = AnalysisProgressText(50000, 50000);
+        QVERIFY2(metrics.horizontalAdvance(analysing) <= h->sbPanel0->width(), qPrintable(analysing));
     }
 
     // Every text with a count, for counts that take each plural form.

@@ -724,8 +724,8 @@ I&apos;m freaking out, I&apos;m freaking out!!</translation>
 Files not read: %1. Their type is unknown.</translation>
     </message>
     <message>
-        <source>Подождите, выполняется анализ типа файлов. Проанализировано %1 из %2</source>
-        <translation>Please wait, analysing the types of files. Analysed %1 of %2</translation>
+        <source>Анализ типа файлов: %1 из %2</source>
+        <translation>Analysing the types: %1 of %2</translation>
     </message>
 </context>
 </TS>

@@ -177,7 +177,7 @@ void TypeAnalysis::relocate(const std::vector<QTreeWidgetItem*>& targets, std::v
 
 QString AnalysisProgressText(int done, int total) {
     return QCoreApplication::translate("TypeAnalysis",
-                                       "Подождите, выполняется анализ типа файлов. Проанализировано %1 из %2")
+                                       "Анализ типа файлов: %1 из %2")
         .arg(done)
         .arg(total);
 }
