@@ -11,7 +11,7 @@ function(trovegleaner_add_test name)
     target_link_libraries(${name} PRIVATE trovegleaner_core trovegleaner_test_support Qt6::Test)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Moscow"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANGUAGE=;TZ=Europe/Moscow"
         TIMEOUT 300)
 endfunction()
 

@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(Entries(f.destination.root()), (QStringList{"f_0001", "renamed.flv"}));
         QCOMPARE(ReadAll(f.destination.root() + "renamed.flv"), a);
         QCOMPARE(ReadAll(f.destination.root() + "f_0001"), b);
-        QCOMPARE(BoxTexts(), QStringList{"Было скопировано 2 файлов"});
+        QCOMPARE(BoxTexts(), QStringList{"Было скопировано 2 файла"});
         QCOMPARE(MessageBox::shown()[0].title, QString("Копирование успешно завершено"));
         QCOMPARE(f.h->fileOps().copy().CopiedCount, 2);
         QCOMPARE(f.h->prBarCopy->value(), 0);
@@ -369,14 +369,14 @@ private slots:
     void existingTargetsAreReplacedOnlyWhenConfirmed_data() {
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<QByteArray>("expected");
-        QTest::addColumn<int>("copied");
-        QTest::newRow("replace") << Answer::Ok << QByteArray("new content") << 1;
-        QTest::newRow("keep") << Answer::Cancel << QByteArray("old content") << 0;
+        QTest::addColumn<QString>("report");
+        QTest::newRow("replace") << Answer::Ok << QByteArray("new content") << "Было скопировано 1 файл";
+        QTest::newRow("keep") << Answer::Cancel << QByteArray("old content") << "Было скопировано 0 файлов";
     }
     void existingTargetsAreReplacedOnlyWhenConfirmed() {
         QFETCH(Answer, answer);
         QFETCH(QByteArray, expected);
-        QFETCH(int, copied);
+        QFETCH(QString, report);
         CopyFixture f;
         f.source.file("a.bin", "new content");
         const QString target = f.destination.file("song.mp3", "old content");
@@ -390,7 +390,7 @@ private slots:
         QCOMPARE(MessageBox::shown().size(), 2);
         QCOMPARE(MessageBox::shown()[0].text, "Файл \"" + target + "\" уже существует. Заменить его?");
         QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Buttons::OkCancel);
-        QCOMPARE(MessageBox::shown()[1].text, QString("Было скопировано %1 файлов").arg(copied));
+        QCOMPARE(MessageBox::shown()[1].text, report);
         // Never another name, never a leftover.
         QCOMPARE(Entries(f.destination.root()), QStringList{"song.mp3"});
         QCOMPARE(ReadAll(f.source.root() + "a.bin"), QByteArray("new content"));
@@ -402,7 +402,7 @@ private slots:
         QTest::addColumn<bool>("breakOnError");
         QTest::addColumn<QString>("lastBox");
         QTest::newRow("break") << true << "Копирование прервано|2/3";
-        QTest::newRow("go on") << false << "Было скопировано 2 файлов|0/3";
+        QTest::newRow("go on") << false << "Было скопировано 2 файла|0/3";
     }
     void progressBarDuringQuestions() {
         QFETCH(bool, breakOnError);
@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(MessageBox::shown().size(), questions + 1);
         for (int i = 0; i < questions; ++i)
             QCOMPARE(MessageBox::shown()[i].title, QString("Подтверждение замены файла"));
-        QCOMPARE(MessageBox::shown().last().text, QString("Было скопировано 3 файлов"));
+        QCOMPARE(MessageBox::shown().last().text, QString("Было скопировано 3 файла"));
         QCOMPARE(f.h->fileOps().copy().CopiedCount, 3);
     }
 
@@ -480,7 +480,7 @@ private slots:
         QTest::addColumn<QStringList>("tailBoxes"); // after the error box of the failed copy
         QTest::newRow("break") << true << QStringList{"f0"} << QStringList{"Копирование прервано|Ошибка!"};
         QTest::newRow("go on") << false << QStringList{"f0", "f2", "f3", "f4"}
-                               << QStringList{"Было скопировано 4 файлов|Копирование успешно завершено"};
+                               << QStringList{"Было скопировано 4 файла|Копирование успешно завершено"};
     }
     void breakOptionWithAFailingFile() {
         QFETCH(bool, breakOnError);

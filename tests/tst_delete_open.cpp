@@ -129,7 +129,7 @@ private slots:
         QTest::addColumn<QStringList>("filesLeft");
         QTest::addColumn<QStringList>("boxesAfterConfirmation");
         QTest::newRow("all deleted") << "" << QStringList{"keep"} << QStringList{"keep"}
-                                     << QStringList{"Было удалено 3 файлов|Удаление завершено"};
+                                     << QStringList{"Было удалено 3 файла|Удаление завершено"};
         QTest::newRow("second vanished")
             << "vanished" << QStringList{"b", "keep", "c"} << QStringList{"c", "keep"}
             << QStringList{"error", "Удаление прервано|Ошибка!"};

@@ -321,7 +321,7 @@ private slots:
             h.search();
             QCOMPARE(Sorted(h.captions()), (QStringList{"a.mp3", "b.mp3"}));
             // Two passes ("mp3" and files without extension) meet each locked folder: counted once.
-            const QString status = "Всего было найдено 2 файлов; не удалось прочитать папок: 2";
+            const QString status = "Всего было найдено 2 файла; не удалось прочитать папок: 2";
             QCOMPARE(h.status(), status);
             QVERIFY(h->sbPanel0->fontMetrics().horizontalAdvance(status) <=
                     h->sbPanel0->contentsRect().width());
@@ -412,7 +412,7 @@ private slots:
         bool progressWasRunning = false;
         QTimer::singleShot(0, &h.form(), [&] {
             progressWasRunning = h->ProgressTimer->isActive() && h->bSearch->text() == "Стоп";
-            QCOMPARE(h.status(), QString("Подождите, выполняется поиск файлов. Найдено 1 файлов"));
+            QCOMPARE(h.status(), QString("Подождите, выполняется поиск файлов. Найдено 1 файл"));
             h->bSearch->click();
             QCOMPARE(h->bSearch->text(), QString("Найти"));
             QCOMPARE(h->progressBar->value(), 0);
@@ -423,7 +423,7 @@ private slots:
         QCOMPARE(captionsAtStop.size(), 1);
         QCOMPARE(h.captions(), captionsAtStop);
         // The status tells the search stopped, and fits its panel.
-        const QString stopped = "Поиск остановлен. Найдено 1 файлов";
+        const QString stopped = "Поиск остановлен. Найдено 1 файл";
         QCOMPARE(h.status(), stopped);
         QVERIFY(h->sbPanel0->fontMetrics().horizontalAdvance(stopped) <= h->sbPanel0->contentsRect().width());
         QVERIFY(!h->ProgressTimer->isActive());
@@ -462,7 +462,7 @@ private slots:
         QCOMPARE(starts, 1);
         QCOMPARE(Sorted(h.captions()), (QStringList{"new1", "new2"}));
         QCOMPARE(h->SearchRoot, second.root());
-        QCOMPARE(h.status(), QString("Всего было найдено 2 файлов"));
+        QCOMPARE(h.status(), QString("Всего было найдено 2 файла"));
         QCOMPARE(h->bSearch->text(), QString("Найти"));
         QVERIFY(!h->Searching);
     }
@@ -583,7 +583,7 @@ private slots:
         };
         h.search();
         QCOMPARE(h.captions(), QStringList{"keep"});
-        QCOMPARE(h.status(), QString("Всего было найдено 1 файлов"));
+        QCOMPARE(h.status(), QString("Всего было найдено 1 файл"));
     }
 
     void pathAndExtensionHistoryButtons() {

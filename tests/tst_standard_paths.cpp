@@ -171,7 +171,7 @@ private slots:
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         h->bStandartPaths->click();
         QCOMPARE(MessageBox::shown().size(), 1);
-        QCOMPARE(MessageBox::shown()[0].text, QString("Было добавлено 1 стандартных путей"));
+        QCOMPARE(MessageBox::shown()[0].text, QString("Было добавлено 1 стандартный путь"));
         QCOMPARE(MessageBox::shown()[0].title, QString("Уведомление"));
         QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Buttons::Ok);
         const QStringList expected{firefox, chrome, "/other", firefox + u'/'};

@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(h.column(kType).count("FLV"), 2);
         QCOMPARE(MessageBox::shown().size(), 1);
         QVERIFY(MessageBox::shown()[0].text.contains(tree.root() + "s"));
-        QCOMPARE(h.status(), QString("Всего было найдено 3 файлов"));
+        QCOMPARE(h.status(), QString("Всего было найдено 3 файла"));
         QCOMPARE(h->bSearch->text(), QString("Найти"));
     }
 

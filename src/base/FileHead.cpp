@@ -3,6 +3,7 @@
 #include "base/FileNameCodec.h"
 #include "base/MediaSignatures.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,8 +11,12 @@
 #include <unistd.h>
 
 FileReadError::FileReadError(const QString& path, const QString& reason)
-    : std::runtime_error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, reason).toStdString()),
-      message_(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, reason)), reason_(reason) {}
+    : std::runtime_error(QCoreApplication::translate("FileReadError", "Не удалось прочитать файл %1: %2")
+                             .arg(path, reason)
+                             .toStdString()),
+      message_(
+          QCoreApplication::translate("FileReadError", "Не удалось прочитать файл %1: %2").arg(path, reason)),
+      reason_(reason) {}
 
 QByteArray ReadFileHead(const QString& path, int count) {
     const QByteArray name = FileNameCodec::encode(path);

@@ -31,6 +31,9 @@ const QString kPrograms = QStringLiteral("Programs");
 const QString kPaths = QStringLiteral("Paths");
 const QString kExtensions = QStringLiteral("Extensions");
 const QString kOptions = QStringLiteral("Options");
+const QString kLanguage = QStringLiteral("Language");
+// The stored values of the language box's entries, in its order: the first follows the system.
+const QStringList kLanguageValues{QString(), QStringLiteral("ru"), QStringLiteral("en")};
 
 const int kColumnWidths[] = {100, 100, 250, 120, 70, 65};
 const QDateTime kDefaultMoment(QDate(1983, 6, 19), QTime(23, 59, 59));
@@ -96,6 +99,9 @@ const QStringList& DefaultExtLists() {
 
 SettingsStore::SettingsStore(TCacheFindForm& form) : f_(form) {
     connect(f_.bEraseOptions, &QAbstractButton::clicked, this, [this] { bEraseOptionsClick(); });
+    connect(f_.cbLanguage, &QComboBox::activated, this, [this] {
+        MessageBox::show(&f_, tr("Язык интерфейса сменится при следующем запуске программы."), tr("Язык"));
+    });
 }
 
 void SettingsStore::LoadSettings() {
@@ -175,6 +181,8 @@ void SettingsStore::LoadSettings() {
     load(f_.optEnableEraseOption, false);
     load(f_.optHideHints, false);
     load(f_.optWriteID3, true);
+    const QString language = ini.readString(kOptions, kLanguage, QString()).toLower();
+    f_.cbLanguage->setCurrentIndex(std::max(0, int(kLanguageValues.indexOf(language))));
 
     if (f_.FirstStart) AddStandardPaths(f_.cbPath);
 }
@@ -229,17 +237,17 @@ void SettingsStore::SaveSettings() {
           f_.optMinToTray, f_.optCloseToTray, f_.optCopyMsg, f_.optTrayAutoSearch, f_.optActivateAutoSearch,
           f_.optEnableEraseOption, f_.optHideHints, f_.optWriteID3})
         ini.writeBool(kOptions, checkedKey(box), box->isChecked());
+    ini.writeString(kOptions, kLanguage, kLanguageValues.value(f_.cbLanguage->currentIndex()));
 
     QString reason;
     if (!ini.save(&reason)) {
-        MessageBox::showError(&f_, QStringLiteral("Не удалось сохранить настройки в файл \"") +
-                                       f_.ConfigFileName + QStringLiteral("\": ") + reason);
+        MessageBox::showError(
+            &f_, tr("Не удалось сохранить настройки в файл \"%1\": %2").arg(f_.ConfigFileName, reason));
     }
 }
 
 void SettingsStore::bEraseOptionsClick() {
-    if (MessageBox::show(&f_, QStringLiteral("Вы уверены, что хотите сбросить настройки?"),
-                         QStringLiteral("Внимание!"),
+    if (MessageBox::show(&f_, tr("Вы уверены, что хотите сбросить настройки?"), tr("Внимание!"),
                          MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok)
         return;
     QFile::remove(f_.ConfigFileName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,8 @@ const QStringList& DefaultExtLists();
 // The settings file: read into the window's controls while it is created, written from them when it is
 // destroyed, and deleted and read again on a reset.
 class SettingsStore final : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(SettingsStore)
+
 public:
     explicit SettingsStore(TCacheFindForm& form);
 

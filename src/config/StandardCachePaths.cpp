@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -139,8 +140,8 @@ void bStandartPathsClick(QWidget* parent, QComboBox* cbPath) {
     const int before = cbPath->count();
     AddStandardPaths(cbPath);
     const int added = cbPath->count() - before;
-    MessageBox::show(parent,
-                     QStringLiteral("Было добавлено ") + QString::number(added) +
-                         QStringLiteral(" стандартных путей"),
-                     QStringLiteral("Уведомление"));
+    MessageBox::show(
+        parent,
+        QCoreApplication::translate("StandardCachePaths", "Было добавлено %n стандартных путей", "", added),
+        QCoreApplication::translate("StandardCachePaths", "Уведомление"));
 }

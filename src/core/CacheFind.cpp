@@ -2,6 +2,7 @@
 
 #include "base/ProgramTitle.h"
 #include "config/AppPaths.h"
+#include "config/InterfaceLanguage.h"
 #include "config/Settings.h"
 #include "config/StandardCachePaths.h"
 #include "desktop/HelpForm.h"
@@ -30,6 +31,8 @@
 
 TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("CacheFindForm"));
+    // The language is chosen before the first text is made, by the window itself, as tests make it too.
+    InstallLanguageOfSettingsFile(MakeConfigFileName());
     setupUi(this);
     playback_ = std::make_unique<PreviewPlayer>(*this);
     sfd = new TSelectFolderDialog(this);
@@ -92,7 +95,7 @@ void TCacheFindForm::FormCreate() {
     SortColumn = -1;
     SortAscending = true;
     pConOpt->setCurrentWidget(tsOpt1);
-    eNewName->setText(QStringLiteral("<не выбрано>"));
+    eNewName->setText(QCoreApplication::translate("RenamePage", "<не выбрано>"));
 }
 
 void TCacheFindForm::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #include "desktop/HelpForm.h"
 
 #include "base/FileNames.h"
+#include "config/InterfaceLanguage.h"
 #include "core/MessageBox.h"
 
 #include <QCloseEvent>
@@ -18,13 +19,17 @@
 #include <QToolButton>
 
 namespace {
-const QString kReadme = QStringLiteral("readme.txt");
+// The readme in the interface's language.
+QString ReadmeName() {
+    return CurrentInterfaceLanguage() == InterfaceLanguage::English ? QStringLiteral("readme_en.txt")
+                                                                    : QStringLiteral("readme.txt");
+}
 
 QStringList DefaultReadmeFallbacks() {
     QStringList fallbacks{QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                          QStringLiteral("/../share/trovegleaner/") + kReadme)};
+                                          QStringLiteral("/../share/trovegleaner/") + ReadmeName())};
 #ifdef TROVEGLEANER_SOURCE_DIR
-    fallbacks << QStringLiteral(TROVEGLEANER_SOURCE_DIR "/data/") + kReadme;
+    fallbacks << QStringLiteral(TROVEGLEANER_SOURCE_DIR "/data/") + ReadmeName();
 #endif
     return fallbacks;
 }
@@ -44,10 +49,10 @@ THelpForm::THelpForm(QWidget* mainWindow, QString& startDir)
 }
 
 QString THelpForm::jokeCaption() {
-    return QStringLiteral("Программа захв0чена знаменитостью!");
+    return tr("Программа захв0чена знаменитостью!");
 }
 QString THelpForm::jokeLinkText() {
-    return QStringLiteral("Сообщество");
+    return tr("Сообщество");
 }
 
 void THelpForm::bOKClick() {
@@ -85,7 +90,7 @@ void THelpForm::bReadmeClick() {
 }
 
 void THelpForm::openReadme() {
-    QStringList candidates{startDir_ + kReadme};
+    QStringList candidates{startDir_ + ReadmeName()};
     candidates += readmeFallbacks;
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile()) {
@@ -93,8 +98,7 @@ void THelpForm::openReadme() {
             return;
         }
     }
-    MessageBox::show(this, QStringLiteral("Файл readme.txt не найден в папке ") + startDir_,
-                     QStringLiteral("Ошибка!"));
+    MessageBox::show(this, tr("Файл %1 не найден в папке %2").arg(ReadmeName(), startDir_), tr("Ошибка!"));
 }
 
 void THelpForm::lLinkClick() {
@@ -135,12 +139,12 @@ void THelpForm::SetJokeMode(bool on) {
     lLink->setText(on ? jokeLinkText() : linkText());
     Img->setVisible(!on);
     square->setVisible(!on);
-    setWindowTitle(on ? jokeCaption() : QStringLiteral("О программе"));
+    setWindowTitle(on ? jokeCaption() : tr("О программе"));
     bReadme->setVisible(!on);
     eWMR->setVisible(!on);
     if (on) {
-        MessageBox::show(this, QStringLiteral("Появилась знаменитость! 0__0\n\nЯ на измене, я на измене!!"),
-                         QStringLiteral("Rud народ!"));
+        MessageBox::show(this, tr("Появилась знаменитость! 0__0\n\nЯ на измене, я на измене!!"),
+                         tr("Rud народ!"));
     }
 }
 

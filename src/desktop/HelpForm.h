@@ -12,6 +12,8 @@
 // (OK, the close box, Escape) the main window is enabled again. It opens the readme through the desktop
 // and hides a joke: a Ctrl+Shift+click on the logo changes its look and sends it running about the screen.
 class THelpForm final : public QDialog, public AboutWindowUi {
+    Q_DECLARE_TR_FUNCTIONS(THelpForm)
+
 public:
     // startDir is the program's start folder, shared with the main window; the readme button gives it a
     // trailing "/".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <initializer_list>
@@ -81,11 +82,13 @@ enum TSFBrowseFor {
 // a folder, which is then in SelectedFolder exactly as chosen (a link to a folder stays the link); on cancel
 // SelectedFolder keeps its previous value.
 class TSelectFolderDialog final : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(TSelectFolderDialog)
+
 public:
     explicit TSelectFolderDialog(QObject* owner);
 
     QString SelectedFolder;
-    QString Title = QStringLiteral("Выберите папку:");
+    QString Title = tr("Выберите папку:");
     TSFDOptions Options{sfdoReturnOnlyFSDirs, sfdoStatusText};
     TSFBrowseFor BrowseFor = sfbfDesktop;
 

@@ -48,7 +48,7 @@ CopyPage::CopyPage(TCacheFindForm& form) : f_(form) {
 void CopyPage::bCopyClick() {
     const QString folder = f_.cbFolders->currentText();
     if (folder.isEmpty()) {
-        MessageBox::show(&f_, QStringLiteral("Введите путь для копирования!"), QStringLiteral("Ошибка!"));
+        MessageBox::show(&f_, tr("Введите путь для копирования!"), tr("Ошибка!"));
         return;
     }
     f_.prBarCopy->setValue(0);
@@ -59,7 +59,7 @@ void CopyPage::bCopyClick() {
     // The destination is checked, and perhaps created, before the selection is looked at.
     if (!EnsureFolder(&f_, folder)) return;
     if (selected == 0) {
-        MessageBox::show(&f_, QStringLiteral("Ничего не выделено!"), QStringLiteral("Ошибка"));
+        MessageBox::show(&f_, tr("Ничего не выделено!"), tr("Ошибка"));
         return;
     }
     f_.ApplyRenameEdits();
@@ -96,10 +96,10 @@ void CopyPage::bCopyClick() {
             copied = ShellCopyFile(&f_, job.source, target, true, writeTag);
             if (copied) written.insert(target);
         } else {
-            MessageBox::showError(&f_, QStringLiteral("Недопустимое имя файла: \"") + job.name + u'"');
+            MessageBox::showError(&f_, tr("Недопустимое имя файла: \"%1\"").arg(job.name));
         }
         if (!copied && f_.optBreakCopy->isChecked()) {
-            MessageBox::show(&f_, QStringLiteral("Копирование прервано"), QStringLiteral("Ошибка!"));
+            MessageBox::show(&f_, tr("Копирование прервано"), tr("Ошибка!"));
             aborted = true;
             break;
         }
@@ -111,10 +111,8 @@ void CopyPage::bCopyClick() {
     HistoryPush(folder, -1, f_.cbFolders);
     RebuildCopyToMenu();
     if (!aborted && f_.optCopyMsg->isChecked()) {
-        MessageBox::show(&f_,
-                         QStringLiteral("Было скопировано ") + QString::number(CopiedCount) +
-                             QStringLiteral(" файлов"),
-                         QStringLiteral("Копирование успешно завершено"));
+        MessageBox::show(&f_, tr("Было скопировано %n файлов", "", CopiedCount),
+                         tr("Копирование успешно завершено"));
     }
 }
 
@@ -160,5 +158,5 @@ void CopyPage::RebuildCopyToMenu() {
     for (int i = 0; i < f_.cbFolders->count(); ++i)
         addItem(f_.cbFolders->itemText(i));
     menu->addSeparator();
-    addItem(QStringLiteral("другую папку..."));
+    addItem(tr("другую папку..."));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 
 class QAction;
@@ -14,6 +15,8 @@ void AdvanceCopyProgress(QProgressBar* bar);
 // copies every selected row under its new name, and the "Копировать в" submenu of the result list that
 // mirrors the history.
 class CopyPage final : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(CopyPage)
+
 public:
     explicit CopyPage(TCacheFindForm& form);
 

@@ -29,7 +29,9 @@
 #include <vector>
 
 namespace {
-const QString kTypeCaption = QStringLiteral("Тип");
+QString TypeCaption() {
+    return QCoreApplication::translate("MainWindowUi", "Тип");
+}
 
 QString RowPath(const TCacheFindForm& f, const QTreeWidgetItem* row) {
     return f.SearchRoot + ResultRow::CellText(row, ResultRow::Folder) + row->text(ResultRow::kCaption);
@@ -41,7 +43,7 @@ FileActions::FileActions(TCacheFindForm& form, CopyPage& copy) : f_(form), copy_
     od1 = new TOpenDialog(&f_);
     od1->setObjectName(QStringLiteral("od1"));
     // Linux applications carry no extension of their own, so the application filter takes every file.
-    od1->Filter = QStringLiteral("Приложения (*)");
+    od1->Filter = tr("Приложения (*)");
 
     connect(f_.bErase, &QAbstractButton::clicked, this, [this] { bEraseClick(); });
     connect(f_.miErase, &QAction::triggered, this, [this] { miEraseClick(); });
@@ -67,12 +69,11 @@ void FileActions::bEraseClick() {
     const std::vector<bool> selected = SelectedRowFlags(list);
     const int count = int(std::count(selected.begin(), selected.end(), true));
     if (count == 0) {
-        MessageBox::show(&f_, QStringLiteral("Ничего не выделено!"), QStringLiteral("Ошибка"));
+        MessageBox::show(&f_, tr("Ничего не выделено!"), tr("Ошибка"));
         return;
     }
-    if (MessageBox::show(
-            &f_, QStringLiteral("Вы действительно хотите физически удалить с диска выделенные файлы?"),
-            QStringLiteral("Подтверждение"), MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok) {
+    if (MessageBox::show(&f_, tr("Вы действительно хотите физически удалить с диска выделенные файлы?"),
+                         tr("Подтверждение"), MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok) {
         return;
     }
     f_.prBarCopy->setValue(0);
@@ -86,7 +87,7 @@ void FileActions::bEraseClick() {
         const QString path = RowPath(f_, list->topLevelItem(i));
         f_.ReleasePlayerFile(path);
         if (!ShellDeleteFile(&f_, path)) {
-            MessageBox::show(&f_, QStringLiteral("Удаление прервано"), QStringLiteral("Ошибка!"));
+            MessageBox::show(&f_, tr("Удаление прервано"), tr("Ошибка!"));
             aborted = true;
             break;
         }
@@ -99,9 +100,7 @@ void FileActions::bEraseClick() {
     RemoveFlaggedRows(list, deleted);
     f_.resultList().lwFilesSelectItem();
     if (!aborted && f_.optCopyMsg->isChecked()) {
-        MessageBox::show(&f_,
-                         QStringLiteral("Было удалено ") + QString::number(count) + QStringLiteral(" файлов"),
-                         QStringLiteral("Удаление завершено"));
+        MessageBox::show(&f_, tr("Было удалено %n файлов", "", count), tr("Удаление завершено"));
     }
 }
 
@@ -124,7 +123,7 @@ void FileActions::optEnableEraseOptionClick() {
 void FileActions::bOpenClick() {
     const int current = SelectedRowIndex(f_.lwFiles);
     if (current < 0) {
-        MessageBox::show(&f_, QStringLiteral("Вы ничего не выбрали!"), QStringLiteral("Ошибка!"));
+        MessageBox::show(&f_, tr("Вы ничего не выбрали!"), tr("Ошибка!"));
         return;
     }
     // The file is the one the rename page shows; only the recognised type is read from the row.
@@ -135,7 +134,7 @@ void FileActions::bOpenClick() {
     const QString type = ResultRow::CellText(row, ResultRow::AttributesOrType);
     const QString sixthCaption =
         f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType));
-    const bool typed = sixthCaption == kTypeCaption && !type.isEmpty();
+    const bool typed = sixthCaption == TypeCaption() && !type.isEmpty();
     // A browser's cache entry is opened through its preview copy, which holds just the body, so that
     // any application gets the file the server sent.
     const bool entry = typed && ContentReader(path).entry().isEntry();
@@ -201,7 +200,7 @@ void FileActions::miFolderClick() {
 void FileActions::bOpenFolderClick() {
     const QString folder = f_.cbFolders->currentText();
     if (folder.isEmpty()) {
-        MessageBox::show(&f_, QStringLiteral("Введите путь!"), QStringLiteral("Ошибка!"));
+        MessageBox::show(&f_, tr("Введите путь!"), tr("Ошибка!"));
         return;
     }
     if (!EnsureFolder(&f_, folder)) return;

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopLauncher.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <memory>
 
@@ -14,6 +15,8 @@ class TOpenDialog;
 // a browser's cache entry, whose preview copy holds just its body), the application list, and showing
 // folders in the file manager.
 class FileActions final : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(FileActions)
+
 public:
     FileActions(TCacheFindForm& form, CopyPage& copy);
     ~FileActions() override;

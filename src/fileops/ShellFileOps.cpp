@@ -5,7 +5,6 @@
 #include "platform/ContentCopy.h"
 
 #include <QCoreApplication>
-
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +12,9 @@
 namespace {
 
 void CopyFailed(QWidget* parent, const QString& source, const QString& target, const QString& reason) {
-    MessageBox::showError(parent, QStringLiteral("Не удалось скопировать файл \"") + source +
-                                      QStringLiteral("\" в \"") + target + QStringLiteral("\": ") + reason);
+    MessageBox::showError(
+        parent, QCoreApplication::translate("ShellFileOps", "Не удалось скопировать файл \"%1\" в \"%2\": %3")
+                    .arg(source, target, reason));
 }
 
 } // namespace
@@ -22,25 +22,29 @@ void CopyFailed(QWidget* parent, const QString& source, const QString& target, c
 bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target, bool askOnCollision,
                    const CopyFinisher& finish) {
     const auto mayReplace = [&] {
-        return !askOnCollision || MessageBox::show(parent,
-                                                   QStringLiteral("Файл \"") + target +
-                                                       QStringLiteral("\" уже существует. Заменить его?"),
-                                                   QStringLiteral("Подтверждение замены файла"),
-                                                   MessageBox::Buttons::OkCancel) == MessageBox::Answer::Ok;
+        return !askOnCollision ||
+               MessageBox::show(
+                   parent,
+                   QCoreApplication::translate("ShellFileOps", "Файл \"%1\" уже существует. Заменить его?")
+                       .arg(target),
+                   QCoreApplication::translate("ShellFileOps", "Подтверждение замены файла"),
+                   MessageBox::Buttons::OkCancel) == MessageBox::Answer::Ok;
     };
     const ContentCopyResult result = CopyContentFile(source, target, ExistingTarget::Replace, mayReplace, finish);
     if (result.status != ContentCopyResult::Status::Failed) return result.copied();
     QString reason;
     switch (result.problem) {
-    case ContentCopyResult::Problem::NotAFile: reason = QStringLiteral("это не файл"); break;
+    case ContentCopyResult::Problem::NotAFile:
+        reason = QCoreApplication::translate("ShellFileOps", "это не файл");
+        break;
     case ContentCopyResult::Problem::FolderInTheWay:
-        reason = QStringLiteral("под этим именем уже есть папка");
+        reason = QCoreApplication::translate("ShellFileOps", "под этим именем уже есть папка");
         break;
     case ContentCopyResult::Problem::SameFile:
-        reason = QStringLiteral("файл не может быть скопирован сам в себя");
+        reason = QCoreApplication::translate("ShellFileOps", "файл не может быть скопирован сам в себя");
         break;
     case ContentCopyResult::Problem::Unfinished:
-        reason = QStringLiteral("не удалось записать тег: ") + SystemReason(result.errorNumber);
+        reason = QCoreApplication::translate("ShellFileOps", "не удалось записать тег: %1").arg(SystemReason(result.errorNumber));
         break;
     case ContentCopyResult::Problem::NotWhole:
         reason = QCoreApplication::translate("ShellFileOps", "в кэше есть только часть этого файла");
@@ -58,8 +62,9 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
 bool ShellDeleteFile(QWidget* parent, const QString& path) {
     const QByteArray bytes = FileNameCodec::encode(path);
     if (::unlink(bytes.constData()) == 0) return true;
-    MessageBox::showError(parent, QStringLiteral("Не удалось удалить файл \"") + path +
-                                      QStringLiteral("\": ") + SystemReason(errno));
+    MessageBox::showError(parent,
+                          QCoreApplication::translate("ShellFileOps", "Не удалось удалить файл \"%1\": %2")
+                              .arg(path, SystemReason(errno)));
     return false;
 }
 
@@ -68,12 +73,14 @@ bool EnsureFolder(QWidget* parent, const QString& path) {
     const QByteArray bytes = FileNameCodec::encode(path);
     struct stat st {};
     if (::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-    if (MessageBox::show(parent, QStringLiteral("Создать папку?"), QStringLiteral("Вопрос"),
+    if (MessageBox::show(parent, QCoreApplication::translate("ShellFileOps", "Создать папку?"),
+                         QCoreApplication::translate("ShellFileOps", "Вопрос"),
                          MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok) {
         return false;
     }
     if (::mkdir(bytes.constData(), 0777) != 0) {
-        MessageBox::show(parent, QStringLiteral("Не могу создать папку!"), QStringLiteral("Ошибка!"));
+        MessageBox::show(parent, QCoreApplication::translate("ShellFileOps", "Не могу создать папку!"),
+                         QCoreApplication::translate("ShellFileOps", "Ошибка!"));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "core/CacheFind.h"
 #include "player/MpVolume.h"
 
+#include <QCoreApplication>
 #include <QSlider>
 
 namespace {
@@ -25,8 +26,8 @@ void PreviewPlayer::ApplyVolume() {
     const int volume = f_.tbVolume->value();
     // Without a device the level waits for the first play, which makes the device at the slider's level.
     if (mp_) SetPlayerVolume(*mp_, volume);
-    f_.tbVolume->setToolTip(QStringLiteral("Громкость ") + QString::number(volume / 10) +
-                            QStringLiteral("% (клавиши +/-) "));
+    f_.tbVolume->setToolTip(
+        QCoreApplication::translate("PreviewPlayer", "Громкость %1% (клавиши +/-) ").arg(volume / 10));
 }
 
 void PreviewPlayer::tbPosMouseDown(Qt::MouseButton, int x, int) {

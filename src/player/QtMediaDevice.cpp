@@ -82,9 +82,9 @@ bool QtMediaDevice::Open(QString& error) {
     } else if (!player_->errorString().isEmpty()) {
         error = player_->errorString();
     } else if (status == QMediaPlayer::InvalidMedia) {
-        error = QStringLiteral("Не удалось открыть файл %1").arg(fileName_);
+        error = tr("Не удалось открыть файл %1").arg(fileName_);
     } else {
-        error = QStringLiteral("Файл %1 не открылся за %2 с").arg(fileName_).arg(openTimeoutMs_ / 1000);
+        error = tr("Файл %1 не открылся за %2 с").arg(fileName_).arg(openTimeoutMs_ / 1000);
     }
     // A failed pipeline goes on reporting its failure for a while; a new player hears none of that.
     makePlayer();

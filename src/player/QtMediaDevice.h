@@ -2,6 +2,7 @@
 
 #include "player/MediaDevice.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 class QAudioOutput;
@@ -11,6 +12,8 @@ class QMediaPlayer;
 // takes far longer than building the whole window, so the player makes it on the first play. Without a
 // sound server the framework plays into a null sink: nothing is heard, but the position advances.
 class QtMediaDevice final : public QObject, public MediaDevice {
+    Q_DECLARE_TR_FUNCTIONS(QtMediaDevice)
+
 public:
     explicit QtMediaDevice(int openTimeoutMs = 5000);
     ~QtMediaDevice() override;

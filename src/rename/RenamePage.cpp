@@ -16,7 +16,9 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kNothingChosen = QStringLiteral("<не выбрано>");
+QString NothingChosen() {
+    return QCoreApplication::translate("RenamePage", "<не выбрано>");
+}
 }
 
 RenamePage::RenamePage(TCacheFindForm& form) : f_(form) {
@@ -61,7 +63,7 @@ void RenamePage::ShowCurrentRow() {
     const Located current = LocateCurrentRow();
     if (!current.found) {
         f_.lFullPath->clear();
-        f_.eNewName->setText(kNothingChosen);
+        f_.eNewName->setText(NothingChosen());
         f_.eNewExt->clear();
         if (!stepping_) {
             f_.eNewName->setEnabled(false);

@@ -36,8 +36,7 @@ void FolderScan::pump() {
     // The progress text is written only when the window is about to show it.
     if (!t_.pump.due()) return;
     if (progressCount_ != shownCount_) {
-        t_.status->setText(QStringLiteral("Подождите, выполняется поиск файлов. Найдено ") +
-                           QString::number(progressCount_) + QStringLiteral(" файлов"));
+        t_.status->setText(tr("Подождите, выполняется поиск файлов. Найдено %n файлов", "", progressCount_));
         shownCount_ = progressCount_;
     }
     t_.pump.pumpNow();

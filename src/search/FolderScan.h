@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -26,6 +27,8 @@ struct SearchCriteria {
 // then depth-first each subfolder. It checks after every file and every folder entry whether its search
 // is still the running one, and unwinds at once when not.
 class FolderScan final {
+    Q_DECLARE_TR_FUNCTIONS(FolderScan)
+
 public:
     struct Targets {
         QTreeWidget* list;

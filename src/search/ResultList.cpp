@@ -96,8 +96,7 @@ void ResultList::lwFilesSelectItem() {
     f_.ShowCurrentRow();
     const std::vector<bool> flags = SelectedRowFlags(f_.lwFiles);
     const auto selected = std::count(flags.begin(), flags.end(), true);
-    f_.sbPanel0->setText(QStringLiteral("Выделено ") + QString::number(selected) + QStringLiteral(" из ") +
-                         QString::number(f_.lwFiles->topLevelItemCount()) + QStringLiteral(" файлов"));
+    f_.sbPanel0->setText(tr("Выделено %1 из %n файлов", "", f_.lwFiles->topLevelItemCount()).arg(selected));
 }
 
 void ResultList::miSelectAllClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 
 class TCacheFindForm;
@@ -7,6 +8,8 @@ class TCacheFindForm;
 // The result list's own commands: sorting by a column, the selection count, select all, removing rows,
 // the pop-up menu.
 class ResultList final : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(ResultList)
+
 public:
     explicit ResultList(TCacheFindForm& form);
 

@@ -32,8 +32,12 @@
 #include <cerrno>
 
 namespace {
-const QString kTypeCaption = QStringLiteral("Тип");
-const QString kAttributesCaption = QStringLiteral("Атрибуты");
+QString TypeCaption() {
+    return QCoreApplication::translate("MainWindowUi", "Тип");
+}
+QString AttributesCaption() {
+    return QCoreApplication::translate("MainWindowUi", "Атрибуты");
+}
 const QDateTime kFarAway(QDate(1983, 6, 19), QTime(23, 59, 59));
 } // namespace
 
@@ -62,12 +66,12 @@ void SearchPage::connectControls() {
 void SearchPage::SetSearchRunning(bool running) {
     f_.Searching = running;
     if (running) {
-        f_.bSearch->setText(QStringLiteral("Стоп"));
-        f_.sbPanel0->setText(QStringLiteral("Подождите, выполняется поиск файлов. Найдено 0 файлов"));
+        f_.bSearch->setText(tr("Стоп"));
+        f_.sbPanel0->setText(FolderScan::tr("Подождите, выполняется поиск файлов. Найдено %n файлов", "", 0));
         f_.ProgressTimer->start();
         f_.cbHideUnknown->setEnabled(false);
     } else {
-        f_.bSearch->setText(QStringLiteral("Найти"));
+        f_.bSearch->setText(QCoreApplication::translate("MainWindowUi", "Найти"));
         f_.ProgressTimer->stop();
         f_.progressBar->setValue(0);
         f_.cbHideUnknown->setEnabled(true);
@@ -76,7 +80,7 @@ void SearchPage::SetSearchRunning(bool running) {
 
 void SearchPage::bSearchClick() {
     if (f_.cbPath->currentText().isEmpty()) {
-        MessageBox::show(&f_, QStringLiteral("Нет пути!"), QStringLiteral("Ошибка!"));
+        MessageBox::show(&f_, tr("Нет пути!"), tr("Ошибка!"));
         return;
     }
     if (f_.Searching) {
@@ -90,7 +94,7 @@ void SearchPage::bSearchClick() {
     f_.lwFiles->clear();
     // The new rows come in the order they are found: no column's order is shown any more.
     f_.lwFiles->header()->setSortIndicatorShown(false);
-    const QString sixthCaption = f_.cbAutoAnalyze->isChecked() ? kTypeCaption : kAttributesCaption;
+    const QString sixthCaption = f_.cbAutoAnalyze->isChecked() ? TypeCaption() : AttributesCaption();
     if (f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType)) != sixthCaption) {
         f_.lwFiles->headerItem()->setText(ResultRow::ColumnOf(ResultRow::AttributesOrType), sixthCaption);
     }
@@ -127,9 +131,7 @@ void SearchPage::bSearchClick() {
         scan.run(criteria, [this, &scan, &finished] {
             finished = true;
             SetSearchRunning(false);
-            f_.sbPanel0->setText(QStringLiteral("Всего было найдено ") +
-                                 QString::number(f_.lwFiles->topLevelItemCount()) +
-                                 QStringLiteral(" файлов"));
+            f_.sbPanel0->setText(tr("Всего было найдено %n файлов", "", f_.lwFiles->topLevelItemCount()));
             AppendUnreadableFolders(scan.unreadableFolders());
         });
         // Stopped: the status tells what was found until then (a newer search owns the status).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <functional>
 
@@ -10,6 +11,8 @@ class TCacheFindForm;
 // The search page: criteria, the search button that starts and stops the scan, the history buttons of
 // the path and extension boxes, the date and size bounds, and the list menu's search commands.
 class SearchPage final : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(SearchPage)
+
 public:
     SearchPage(TCacheFindForm& form, EventPump& pump);
 

@@ -27,7 +27,9 @@
 #include <vector>
 
 namespace {
-const QString kTypeCaption = QStringLiteral("Тип");
+QString TypeCaption() {
+    return QCoreApplication::translate("MainWindowUi", "Тип");
+}
 constexpr int kTypeColumn = ResultRow::ColumnOf(ResultRow::AttributesOrType);
 // The row is the medium: its size, its web address and the files it is read from in the caption's
 // tooltip, and for a medium kept only in part how much of it is there in the type cell's tooltip.
@@ -51,7 +53,7 @@ void ShowMedium(QTreeWidgetItem* item, const RecognisedContent& content) {
 void ReadFailures::report(TCacheFindForm& form) const {
     if (count == 0) return;
     QString text = first;
-    if (count > 1) text += QStringLiteral("\n\nНе прочитано файлов: %1. Их тип не определён.").arg(count);
+    if (count > 1) text += TypeAnalysis::tr("\n\nНе прочитано файлов: %1. Их тип не определён.").arg(count);
     MessageBox::showError(&form, text);
 }
 
@@ -99,8 +101,8 @@ void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& 
 
 void TypeAnalysis::miTypeAnalyzeClick() {
     QTreeWidget* list = f_.lwFiles;
-    if (list->headerItem()->text(kTypeColumn) != kTypeCaption) {
-        list->headerItem()->setText(kTypeColumn, kTypeCaption);
+    if (list->headerItem()->text(kTypeColumn) != TypeCaption()) {
+        list->headerItem()->setText(kTypeColumn, TypeCaption());
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             list->topLevelItem(i)->setText(kTypeColumn, QString());
     }
@@ -202,7 +204,7 @@ void TypeAnalysis::relocate(const std::vector<QTreeWidgetItem*>& targets, std::v
 
 QString AnalysisProgressText(int done, int total) {
     return QCoreApplication::translate("TypeAnalysis",
-                                       "Подождите, выполняется анализ типа файлов. Проанализировано %1 из %2")
+                                       "Анализ типа файлов: %1 из %2")
         .arg(done)
         .arg(total);
 }

@@ -2,6 +2,7 @@
 
 #include "search/IdenticalRows.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <vector>
@@ -21,6 +22,8 @@ struct ReadFailures {
 // Recognises the real type of found files from their first bytes and proposes names with the right
 // extension (for MP3 files the name from the tag).
 class TypeAnalysis final : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(TypeAnalysis)
+
 public:
     TypeAnalysis(TCacheFindForm& form, EventPump& pump);
 

@@ -66,22 +66,22 @@ QString AboutWindowUi::aboutText() {
     const QStringList lines = {
         ProgramTitle(),
         QString(),
-        QStringLiteral("Программа для извлечения медиафайлов"),
-        QStringLiteral("из кэша веб-браузеров."),
-        QStringLiteral("Проект Trovegleaner"),
+        tr("Программа для извлечения медиафайлов"),
+        tr("из кэша веб-браузеров."),
+        tr("Проект Trovegleaner"),
         QString(),
-        QStringLiteral("Страница программы:"),
-        QString(),
-        QString(),
-        QString(),
-        QStringLiteral("Пожелания и замечания приветствуются."),
-        QString(),
-        QStringLiteral("Если программа оказалась полезной,"),
-        QStringLiteral("расскажите о ней знакомым. При обращении"),
-        QStringLiteral("указывайте версию:"),
+        tr("Страница программы:"),
         QString(),
         QString(),
-        QStringLiteral("Программа открыта для доработок."),
+        QString(),
+        tr("Пожелания и замечания приветствуются."),
+        QString(),
+        tr("Если программа оказалась полезной,"),
+        tr("расскажите о ней знакомым. При обращении"),
+        tr("указывайте версию:"),
+        QString(),
+        QString(),
+        tr("Программа открыта для доработок."),
     };
     return lines.join(QStringLiteral("\r\n"));
 }
@@ -95,7 +95,7 @@ void AboutWindowUi::setupUi(QDialog* form) {
     QFont font = form->font();
     font.setPointSize(8);
     form->setFont(font);
-    form->setWindowTitle(QStringLiteral("О программе"));
+    form->setWindowTitle(tr("О программе"));
     form->setFixedSize(517, 333);
     form->setSizeGripEnabled(false);
     form->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -132,7 +132,7 @@ void AboutWindowUi::setupUi(QDialog* form) {
     lLink->setPalette(navy);
 
     bReadme = placed(new QToolButton(form), QStringLiteral("bReadme"), 408, 72, 73, 73,
-                     QStringLiteral("Открыть readme"));
+                     tr("Открыть readme"));
     bReadme->setAutoRaise(true);
     bReadme->setFocusPolicy(Qt::NoFocus);
     bReadme->setIcon(LazyStandardIcon(bReadme, QStyle::SP_FileDialogDetailedView));

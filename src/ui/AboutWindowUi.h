@@ -4,6 +4,8 @@
 // component is a public member whose objectName equals the member name.
 // No signal is connected here.
 
+#include <QCoreApplication>
+
 class QDialog;
 class QFrame;
 class QLabel;
@@ -31,4 +33,6 @@ struct AboutWindowUi {
     static QString aboutText();
     // Caption of lLink in the normal look.
     static QString linkText();
+
+    Q_DECLARE_TR_FUNCTIONS(AboutWindowUi)
 };

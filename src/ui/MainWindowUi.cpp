@@ -167,48 +167,48 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     form->setCentralWidget(client);
 
     PageCon = placed(new QTabWidget(client), QStringLiteral("PageCon"), 8, 8, 569, 161);
-    tsSearch = addPage(PageCon, QStringLiteral("tsSearch"), QStringLiteral("Поиск"));
-    tsRename = addPage(PageCon, QStringLiteral("tsRename"), QStringLiteral("Переименование"));
-    tsCopy = addPage(PageCon, QStringLiteral("tsCopy"), QStringLiteral("Копирование"));
-    tsOptions = addPage(PageCon, QStringLiteral("tsOptions"), QStringLiteral("Настройки"));
+    tsSearch = addPage(PageCon, QStringLiteral("tsSearch"), tr("Поиск"));
+    tsRename = addPage(PageCon, QStringLiteral("tsRename"), tr("Переименование"));
+    tsCopy = addPage(PageCon, QStringLiteral("tsCopy"), tr("Копирование"));
+    tsOptions = addPage(PageCon, QStringLiteral("tsOptions"), tr("Настройки"));
 
     // ---- Search page ----
     QWidget* p = tsSearch;
     bOpenPath = glyphSpeedButton(p, QStringLiteral("bOpenPath"), 8, 0, 41, 25,
-                                 QStringLiteral("Открыть в проводнике"), QStyle::SP_DirOpenIcon);
-    lPath = label(p, QStringLiteral("lPath"), 56, 4, 36, 16, QStringLiteral("Путь:"));
-    cbPath = historyBox(p, QStringLiteral("cbPath"), 96, 2, 393, QStringLiteral("путь к кэшу браузера"));
+                                 tr("Открыть в проводнике"), QStyle::SP_DirOpenIcon);
+    lPath = label(p, QStringLiteral("lPath"), 56, 4, 36, 16, tr("Путь:"));
+    cbPath = historyBox(p, QStringLiteral("cbPath"), 96, 2, 393, tr("путь к кэшу браузера"));
     bPathMinus = textSpeedButton(p, QStringLiteral("bPathMinus"), 496, 1, 23, 22,
-                                 QStringLiteral("удалить путь"), QStringLiteral("-"));
+                                 tr("удалить путь"), QStringLiteral("-"));
     bPathPlus = textSpeedButton(p, QStringLiteral("bPathPlus"), 520, 1, 23, 22,
-                                QStringLiteral("добавить путь"), QStringLiteral("+"));
+                                tr("добавить путь"), QStringLiteral("+"));
 
-    lExt = label(p, QStringLiteral("lExt"), 8, 30, 84, 16, QStringLiteral("Расширения:"));
+    lExt = label(p, QStringLiteral("lExt"), 8, 30, 84, 16, tr("Расширения:"));
     cbExt = historyBox(p, QStringLiteral("cbExt"), 96, 28, 160,
-                       QStringLiteral("фильтр расширений (можно выводить через запятую)"));
+                       tr("фильтр расширений (можно выводить через запятую)"));
     cbExt->addItem(QStringLiteral("*"));
     bExtMinus = textSpeedButton(p, QStringLiteral("bExtMinus"), 262, 27, 23, 22,
-                                QStringLiteral("удалить расширение"), QStringLiteral("-"));
+                                tr("удалить расширение"), QStringLiteral("-"));
     bExtPlus = textSpeedButton(p, QStringLiteral("bExtPlus"), 286, 27, 23, 22,
-                               QStringLiteral("добавить текущее расширение в список"), QStringLiteral("+"));
+                               tr("добавить текущее расширение в список"), QStringLiteral("+"));
     cbAutoAnalyze = checkBox(p, QStringLiteral("cbAutoAnalyze"), 316, 30, 237,
-                             QStringLiteral("Автоматически анализировать тип"),
-                             QStringLiteral("Включите, если пользуетесь Chromium, Chrome, Firefox…"));
+                             tr("Автоматически анализировать тип"),
+                             tr("Включите, если пользуетесь Chromium, Chrome, Firefox…"));
 
-    cbSubDirs = checkBox(p, QStringLiteral("cbSubDirs"), 8, 54, 140, QStringLiteral("Включая подпапки"),
-                         QStringLiteral("Рекурсивно искать во вложенных папках"));
-    cbSize = checkBox(p, QStringLiteral("cbSize"), 8, 79, 165, QStringLiteral("размер файлов больше"));
+    cbSubDirs = checkBox(p, QStringLiteral("cbSubDirs"), 8, 54, 140, tr("Включая подпапки"),
+                         tr("Рекурсивно искать во вложенных папках"));
+    cbSize = checkBox(p, QStringLiteral("cbSize"), 8, 79, 165, tr("размер файлов больше"));
     eSize = lineEdit(p, QStringLiteral("eSize"), 176, 77, 49, QStringLiteral("100"));
     eSize->setEnabled(false);
     lKbytes = label(p, QStringLiteral("lKbytes"), 229, 80, 20, 16, QStringLiteral("kb"));
     lKbytes->setEnabled(false);
     cbHideUnknown = checkBox(p, QStringLiteral("cbHideUnknown"), 332, 54, 221,
-                             QStringLiteral("Отсеивать неопределившиеся"),
-                             QStringLiteral("Автоматически удалять неопределившиеся"));
+                             tr("Отсеивать неопределившиеся"),
+                             tr("Автоматически удалять неопределившиеся"));
 
-    cbDate = checkBox(p, QStringLiteral("cbDate"), 8, 104, 96, QStringLiteral("дата позже"));
-    bFarAway = pushButton(p, QStringLiteral("bFarAway"), 108, 102, 57, 21, QStringLiteral("давно"),
-                          QStringLiteral("дата и время Roduzuzuva"));
+    cbDate = checkBox(p, QStringLiteral("cbDate"), 8, 104, 96, tr("дата позже"));
+    bFarAway = pushButton(p, QStringLiteral("bFarAway"), 108, 102, 57, 21, tr("давно"),
+                          tr("дата и время Roduzuzuva"));
     bFarAway->setEnabled(false);
     const QDateTime longAgo(QDate(1983, 6, 19), QTime(23, 59, 59));
     dtpDate = placed(new QDateEdit(p), QStringLiteral("dtpDate"), 168, 102, 97, 21);
@@ -219,14 +219,14 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     dtpTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     dtpTime->setTime(longAgo.time());
     dtpTime->setEnabled(false);
-    bNow = pushButton(p, QStringLiteral("bNow"), 352, 102, 57, 21, QStringLiteral("сейчас"),
-                      QStringLiteral("Текущие дата и время"));
+    bNow = pushButton(p, QStringLiteral("bNow"), 352, 102, 57, 21, tr("сейчас"),
+                      tr("Текущие дата и время"));
     bNow->setEnabled(false);
 
     progressBar = progress(p, QStringLiteral("progressBar"), 448, 115, 105, 10, 10);
     // The search button carries its glyph above the caption, so it is a tool button that is not flat.
     bSearch = placed(new QToolButton(p), QStringLiteral("bSearch"), 448, 77, 105, 34);
-    bSearch->setText(QStringLiteral("Найти"));
+    bSearch->setText(tr("Найти"));
     bSearch->setToolTip(QStringLiteral("ctrl+F"));
     bSearch->setIcon(LazyStandardIcon(bSearch, QStyle::SP_FileDialogContentsView));
     bSearch->setIconSize(QSize(14, 14));
@@ -237,7 +237,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     p = tsRename;
     bFileFolderOpen =
         glyphSpeedButton(p, QStringLiteral("bFileFolderOpen"), 0, 0, 33, 25,
-                         QStringLiteral("Открыть папку с файлом в проводнике"), QStyle::SP_DirOpenIcon);
+                         tr("Открыть папку с файлом в проводнике"), QStyle::SP_DirOpenIcon);
     // Wide enough for long relative paths; the template box below is created
     // later and so lies on top of it when shown.
     lFullPath = label(p, QStringLiteral("lFullPath"), 40, 8, 513, 16, QString());
@@ -249,7 +249,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     bClearTempName->setVisible(false);
 
     bPrev = glyphSpeedButton(p, QStringLiteral("bPrev"), 0, 32, 33, 25, QString(), QStyle::SP_ArrowLeft);
-    bNext = glyphSpeedButton(p, QStringLiteral("bNext"), 40, 31, 33, 26, QStringLiteral("Следующий файл"),
+    bNext = glyphSpeedButton(p, QStringLiteral("bNext"), 40, 31, 33, 26, tr("Следующий файл"),
                              QStyle::SP_ArrowRight);
     eNewName = lineEdit(p, QStringLiteral("eNewName"), 80, 32, 273);
     eNewName->setEnabled(false);
@@ -260,22 +260,22 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     eNewExt = lineEdit(p, QStringLiteral("eNewExt"), 376, 32, 57);
     eNewExt->setEnabled(false);
     bCurNew = glyphSpeedButton(p, QStringLiteral("bCurNew"), 440, 32, 33, 25,
-                               QStringLiteral("Отменить изменения"), QStyle::SP_DialogResetButton);
-    bOldName = glyphSpeedButton(p, QStringLiteral("bOldName"), 480, 32, 33, 25, QStringLiteral("Старое имя"),
+                               tr("Отменить изменения"), QStyle::SP_DialogResetButton);
+    bOldName = glyphSpeedButton(p, QStringLiteral("bOldName"), 480, 32, 33, 25, tr("Старое имя"),
                                 QStyle::SP_ArrowBack);
     bClearName = glyphSpeedButton(p, QStringLiteral("bClearName"), 520, 32, 33, 25,
-                                  QStringLiteral("Очистить"), QStyle::SP_LineEditClearButton);
+                                  tr("Очистить"), QStyle::SP_LineEditClearButton);
 
-    bOpen = glyphButton(p, QStringLiteral("bOpen"), 0, 64, 97, 25, QStringLiteral("Открыть"),
-                        QStringLiteral("Открыть в приложении (Ctrl+O)"), QStyle::SP_DialogOpenButton);
+    bOpen = glyphButton(p, QStringLiteral("bOpen"), 0, 64, 97, 25, tr("Открыть"),
+                        tr("Открыть в приложении (Ctrl+O)"), QStyle::SP_DialogOpenButton);
     cbPrograms =
-        historyBox(p, QStringLiteral("cbPrograms"), 104, 64, 393, QStringLiteral("Список приложений"));
-    cbPrograms->addItem(QStringLiteral("<по-умолчанию>"));
+        historyBox(p, QStringLiteral("cbPrograms"), 104, 64, 393, tr("Список приложений"));
+    cbPrograms->addItem(tr("<по-умолчанию>"));
     cbPrograms->setCurrentIndex(0);
     bProgramsMinus = textSpeedButton(p, QStringLiteral("bProgramsMinus"), 504, 64, 23, 22,
-                                     QStringLiteral("Удалить приложение"), QStringLiteral("-"));
+                                     tr("Удалить приложение"), QStringLiteral("-"));
     bProgramsPlus = textSpeedButton(p, QStringLiteral("bProgramsPlus"), 528, 64, 23, 22,
-                                    QStringLiteral("Добавить приложение"), QStringLiteral("+"));
+                                    tr("Добавить приложение"), QStringLiteral("+"));
 
     // Play and pause share one place; exactly one of them is visible.
     bPlay = glyphSpeedButton(p, QStringLiteral("bPlay"), 0, 96, 33, 25, QStringLiteral("ctrl+Z"),
@@ -286,86 +286,94 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     bStop = glyphSpeedButton(p, QStringLiteral("bStop"), 38, 96, 33, 25, QStringLiteral("ctrl+X"),
                              QStyle::SP_MediaStop);
     tbPos = slider(p, QStringLiteral("tbPos"), 74, 96, 329, 10, 0,
-                   QStringLiteral("позиция проигрывания (клавиши ctrl+(влево/вправо))"));
+                   tr("позиция проигрывания (клавиши ctrl+(влево/вправо))"));
     lTime = label(p, QStringLiteral("lTime"), 405, 101, 54, 16, QStringLiteral("0:00/0:00"));
     tbVolume = slider(p, QStringLiteral("tbVolume"), 459, 96, 94, 1000, 1000,
-                      QStringLiteral("Громкость 100% (клавиши +/-)"));
+                      tr("Громкость 100% (клавиши +/-)"));
 
     // ---- Copy page ----
     p = tsCopy;
     bOpenFolder = placed(new QToolButton(p), QStringLiteral("bOpenFolder"), 0, 24, 41, 25,
-                         QStringLiteral("Открыть в проводнике (ctrl+E)"));
+                         tr("Открыть в проводнике (ctrl+E)"));
     bOpenFolder->setIcon(LazyStandardIcon(bOpenFolder, QStyle::SP_DirOpenIcon));
     bOpenFolder->setFocusPolicy(Qt::NoFocus);
     cbFolders =
-        historyBox(p, QStringLiteral("cbFolders"), 48, 24, 441, QStringLiteral("папка для копирования"));
+        historyBox(p, QStringLiteral("cbFolders"), 48, 24, 441, tr("папка для копирования"));
     bMinus = textSpeedButton(p, QStringLiteral("bMinus"), 496, 24, 23, 22, QString(), QStringLiteral("-"));
     bPlus = textSpeedButton(p, QStringLiteral("bPlus"), 520, 24, 23, 22, QString(), QStringLiteral("+"));
     // bErase shares bClear's place; the deletion option moves them apart.
-    bClear = glyphButton(p, QStringLiteral("bClear"), 8, 72, 97, 33, QStringLiteral("Очистить"),
-                         QStringLiteral("Очистить список от выделенных файлов (Del)"),
+    bClear = glyphButton(p, QStringLiteral("bClear"), 8, 72, 97, 33, tr("Очистить"),
+                         tr("Очистить список от выделенных файлов (Del)"),
                          QStyle::SP_DialogDiscardButton);
     bErase =
-        glyphButton(p, QStringLiteral("bErase"), 8, 72, 97, 33, QStringLiteral("Удалить"),
-                    QStringLiteral("Физически удалить выбранные файлы (Shift+Del)"), QStyle::SP_TrashIcon);
+        glyphButton(p, QStringLiteral("bErase"), 8, 72, 97, 33, tr("Удалить"),
+                    tr("Физически удалить выбранные файлы (Shift+Del)"), QStyle::SP_TrashIcon);
     bErase->setVisible(false);
     prBarCopy = progress(p, QStringLiteral("prBarCopy"), 120, 72, 321, 32, 100);
-    bCopy = glyphButton(p, QStringLiteral("bCopy"), 456, 72, 89, 33, QStringLiteral("Копировать"),
-                        QStringLiteral("Копировать в выбранную папку (ctrl+S)"), QStyle::SP_DialogSaveButton);
+    bCopy = glyphButton(p, QStringLiteral("bCopy"), 456, 72, 89, 33, tr("Копировать"),
+                        tr("Копировать в выбранную папку (ctrl+S)"), QStyle::SP_DialogSaveButton);
 
     // ---- Settings page ----
     pConOpt = placed(new QTabWidget(tsOptions), QStringLiteral("pConOpt"), 0, 2, 561, 129);
-    tsOpt1 = addPage(pConOpt, QStringLiteral("tsOpt1"), QStringLiteral("Главные"));
-    tsOpt2 = addPage(pConOpt, QStringLiteral("tsOpt2"), QStringLiteral("Дополнительные"));
+    tsOpt1 = addPage(pConOpt, QStringLiteral("tsOpt1"), tr("Главные"));
+    tsOpt2 = addPage(pConOpt, QStringLiteral("tsOpt2"), tr("Дополнительные"));
 
     // Dependent options are indented under the option that enables them.
     p = tsOpt1;
     optDblClick = checkBox(p, QStringLiteral("optDblClick"), 8, 4, 316,
-                           QStringLiteral("Проигрывать по двойному щелчку"));
+                           tr("Проигрывать по двойному щелчку"));
     optDblClickRunApp = checkBox(p, QStringLiteral("optDblClickRunApp"), 24, 22, 300,
-                                 QStringLiteral("Запускать ассоциированное приложение"));
+                                 tr("Запускать ассоциированное приложение"));
     optDblClickRunApp->setEnabled(false);
     optAutoStop = checkBox(p, QStringLiteral("optAutoStop"), 8, 40, 316,
-                           QStringLiteral("Останавливать проигрывание при переключении"));
+                           tr("Останавливать проигрывание при переключении"));
     optAutoContinue = checkBox(p, QStringLiteral("optAutoContinue"), 24, 58, 300,
-                               QStringLiteral("Автопродолжение проигрывания"));
-    optWriteID3 = checkBox(p, QStringLiteral("optWriteID3"), 8, 76, 316, QStringLiteral("Писать ID3 - тэги"),
-                           QStringLiteral("Автозапись ID3-тэга в файл"));
+                               tr("Автопродолжение проигрывания"));
+    optWriteID3 = checkBox(p, QStringLiteral("optWriteID3"), 8, 76, 316, tr("Писать ID3 - тэги"),
+                           tr("Автозапись ID3-тэга в файл"));
     optMinToTray =
-        checkBox(p, QStringLiteral("optMinToTray"), 332, 4, 213, QStringLiteral("Сворачиваться в трэй"));
+        checkBox(p, QStringLiteral("optMinToTray"), 332, 4, 213, tr("Сворачиваться в трэй"));
     optCloseToTray =
-        checkBox(p, QStringLiteral("optCloseToTray"), 348, 22, 197, QStringLiteral("Закрываться в трэй"));
+        checkBox(p, QStringLiteral("optCloseToTray"), 348, 22, 197, tr("Закрываться в трэй"));
     optCloseToTray->setEnabled(false);
     optTrayAutoSearch =
-        checkBox(p, QStringLiteral("optTrayAutoSearch"), 348, 40, 197, QStringLiteral("Автопоиск"),
-                 QStringLiteral("Автоматический поиск при разворачивании из трея"));
+        checkBox(p, QStringLiteral("optTrayAutoSearch"), 348, 40, 197, tr("Автопоиск"),
+                 tr("Автоматический поиск при разворачивании из трея"));
     optTrayAutoSearch->setEnabled(false);
-    bHelp = pushButton(p, QStringLiteral("bHelp"), 424, 64, 121, 25, QStringLiteral("О программе"),
+    bHelp = pushButton(p, QStringLiteral("bHelp"), 424, 64, 121, 25, tr("О программе"),
                        QStringLiteral("ctrl+H"));
 
     p = tsOpt2;
     optBreakCopy = checkBox(p, QStringLiteral("optBreakCopy"), 8, 4, 340,
-                            QStringLiteral("Прекращать копирование после первой ошибки"));
+                            tr("Прекращать копирование после первой ошибки"));
     optCopyMsg = checkBox(p, QStringLiteral("optCopyMsg"), 8, 22, 340,
-                          QStringLiteral("Сообщение об успешном копировании"));
+                          tr("Сообщение об успешном копировании"));
     optActivateAutoSearch = checkBox(p, QStringLiteral("optActivateAutoSearch"), 8, 40, 340,
-                                     QStringLiteral("Автопоиск при активировании окна"));
+                                     tr("Автопоиск при активировании окна"));
     optEnableEraseOption = checkBox(p, QStringLiteral("optEnableEraseOption"), 8, 58, 340,
-                                    QStringLiteral("Включить опцию удаления"),
-                                    QStringLiteral("Включить кнопку \"удалить\" на третьей вкладке"));
+                                    tr("Включить опцию удаления"),
+                                    tr("Включить кнопку \"удалить\" на третьей вкладке"));
     optHideHints =
-        checkBox(p, QStringLiteral("optHideHints"), 8, 76, 340, QStringLiteral("Отключить подсказки"),
-                 QStringLiteral("Полностью отключить всплывающие подсказки"));
+        checkBox(p, QStringLiteral("optHideHints"), 8, 76, 340, tr("Отключить подсказки"),
+                 tr("Полностью отключить всплывающие подсказки"));
     bStandartPaths =
-        pushButton(p, QStringLiteral("bStandartPaths"), 408, 8, 137, 25, QStringLiteral("Стандартные пути"));
+        pushButton(p, QStringLiteral("bStandartPaths"), 408, 8, 137, 25, tr("Стандартные пути"));
     bEraseOptions =
-        pushButton(p, QStringLiteral("bEraseOptions"), 408, 40, 137, 25, QStringLiteral("Сброс настроек"));
+        pushButton(p, QStringLiteral("bEraseOptions"), 408, 40, 137, 25, tr("Сброс настроек"));
+    // The caption may reach into the empty end of the check boxes' row, right-aligned against the box.
+    lLanguage = label(p, QStringLiteral("lLanguage"), 340, 75, 64, 16, tr("Язык:"));
+    lLanguage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cbLanguage = placed(new QComboBox(p), QStringLiteral("cbLanguage"), 408, 72, 137, 21,
+                        tr("Язык интерфейса; сменится при следующем запуске"));
+    // Each language is named in itself; the order is that of the stored values "", "ru", "en".
+    cbLanguage->addItems({tr("Как в системе"), QStringLiteral("Русский"), QStringLiteral("English")});
+    lLanguage->setBuddy(cbLanguage);
 
     // ---- Result list ----
     lwFiles = placed(new QTreeWidget(client), QStringLiteral("lwFiles"), 8, 168, 569, 201);
     lwFiles->setColumnCount(6);
-    lwFiles->setHeaderLabels({QStringLiteral("Имя"), QStringLiteral("Новое имя"), QStringLiteral("Путь"),
-                              QStringLiteral("Дата"), QStringLiteral("Размер"), QStringLiteral("Атрибуты")});
+    lwFiles->setHeaderLabels({tr("Имя"), tr("Новое имя"), tr("Путь"),
+                              tr("Дата"), tr("Размер"), tr("Атрибуты")});
     const int columnWidths[] = {100, 100, 250, 120, 70, 65};
     for (int i = 0; i < 6; ++i)
         lwFiles->setColumnWidth(i, columnWidths[i]);
@@ -416,34 +424,34 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     lwFilesPopup = new QMenu(form);
     lwFilesPopup->setObjectName(QStringLiteral("lwFilesPopup"));
     lwFilesPopup->setToolTipsVisible(true); // miUseDate announces its key
-    miSelectAll = menuItem(lwFilesPopup, QStringLiteral("miSelectAll"), QStringLiteral("Выделить всё"), true);
+    miSelectAll = menuItem(lwFilesPopup, QStringLiteral("miSelectAll"), tr("Выделить всё"), true);
     N1 = menuSeparator(lwFilesPopup, QStringLiteral("N1"));
-    miClear = menuItem(lwFilesPopup, QStringLiteral("miClear"), QStringLiteral("Очистить"), false);
-    miCopyMenu = new QMenu(QStringLiteral("Копировать в"), lwFilesPopup);
+    miClear = menuItem(lwFilesPopup, QStringLiteral("miClear"), tr("Очистить"), false);
+    miCopyMenu = new QMenu(tr("Копировать в"), lwFilesPopup);
     miCopyMenu->setObjectName(QStringLiteral("miCopyMenu"));
     miCopy = miCopyMenu->menuAction();
     miCopy->setObjectName(QStringLiteral("miCopy"));
     miCopy->setEnabled(false);
     lwFilesPopup->addAction(miCopy);
-    miOpen = menuItem(lwFilesPopup, QStringLiteral("miOpen"), QStringLiteral("Открыть"), false);
-    nPlay = menuItem(lwFilesPopup, QStringLiteral("nPlay"), QStringLiteral("Проиграть"), false);
-    miErase = menuItem(lwFilesPopup, QStringLiteral("miErase"), QStringLiteral("Удалить физически"), false);
+    miOpen = menuItem(lwFilesPopup, QStringLiteral("miOpen"), tr("Открыть"), false);
+    nPlay = menuItem(lwFilesPopup, QStringLiteral("nPlay"), tr("Проиграть"), false);
+    miErase = menuItem(lwFilesPopup, QStringLiteral("miErase"), tr("Удалить физически"), false);
     miErase->setVisible(false);
     miUseDate =
-        menuItem(lwFilesPopup, QStringLiteral("miUseDate"), QStringLiteral("Использовать дату"), false);
+        menuItem(lwFilesPopup, QStringLiteral("miUseDate"), tr("Использовать дату"), false);
     miUseDate->setToolTip(QStringLiteral("ctrl+D"));
     miTypeAnalyze =
-        menuItem(lwFilesPopup, QStringLiteral("miTypeAnalyze"), QStringLiteral("Анализировать тип"), false);
+        menuItem(lwFilesPopup, QStringLiteral("miTypeAnalyze"), tr("Анализировать тип"), false);
     N2 = menuSeparator(lwFilesPopup, QStringLiteral("N2"));
-    miFolder = menuItem(lwFilesPopup, QStringLiteral("miFolder"), QStringLiteral("Папка"), true);
+    miFolder = menuItem(lwFilesPopup, QStringLiteral("miFolder"), tr("Папка"), true);
     miSearchAgain =
-        menuItem(lwFilesPopup, QStringLiteral("miSearchAgain"), QStringLiteral("Новый поиск"), true);
+        menuItem(lwFilesPopup, QStringLiteral("miSearchAgain"), tr("Новый поиск"), true);
 
     // ---- Pop-up menu of the tray icon ----
     tgTrayIconPopup = new QMenu(form);
     tgTrayIconPopup->setObjectName(QStringLiteral("tgTrayIconPopup"));
-    miShow = menuItem(tgTrayIconPopup, QStringLiteral("miShow"), QStringLiteral("Открыть"), true);
-    miExit = menuItem(tgTrayIconPopup, QStringLiteral("miExit"), QStringLiteral("Выход"), true);
+    miShow = menuItem(tgTrayIconPopup, QStringLiteral("miShow"), tr("Открыть"), true);
+    miExit = menuItem(tgTrayIconPopup, QStringLiteral("miExit"), tr("Выход"), true);
 
     PageCon->setCurrentWidget(tsSearch);
     pConOpt->setCurrentWidget(tsOpt1);

@@ -4,6 +4,8 @@
 // is a public member whose objectName equals the member name, so behaviour code
 // and GUI tests can find it either way. No signal is connected here.
 
+#include <QCoreApplication>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -116,6 +118,8 @@ struct MainWindowUi {
     QCheckBox* optHideHints = nullptr;
     QPushButton* bStandartPaths = nullptr;
     QPushButton* bEraseOptions = nullptr;
+    QLabel* lLanguage = nullptr;
+    QComboBox* cbLanguage = nullptr; // the interface language, taken at the next start
 
     // Result list
     QTreeWidget* lwFiles = nullptr;
@@ -151,4 +155,6 @@ struct MainWindowUi {
     QAction* miExit = nullptr;
 
     void setupUi(QMainWindow* form);
+
+    Q_DECLARE_TR_FUNCTIONS(MainWindowUi)
 };

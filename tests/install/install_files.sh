@@ -15,6 +15,7 @@ expected=(
     share/icons/hicolor/scalable/apps/trovegleaner.svg
     share/metainfo/trovegleaner.metainfo.xml
     share/trovegleaner/readme.txt
+    share/trovegleaner/readme_en.txt
 )
 for size in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/trovegleaner.png")
@@ -37,7 +38,9 @@ done <"$work/written"
 
 [ -x "$prefix/bin/trovegleaner" ] || fail "bin/trovegleaner is not executable"
 # The about window finds the readme beside the program's data: <program folder>/../share/trovegleaner.
-[ -s "$prefix/bin/../share/trovegleaner/readme.txt" ] || fail "readme.txt is missing or empty"
+for readme in readme.txt readme_en.txt; do
+    [ -s "$prefix/bin/../share/trovegleaner/$readme" ] || fail "$readme is missing or empty"
+done
 
 # Each PNG is as big as its folder says (width and height are bytes 16..23 of the header).
 for size in "${sizes[@]}"; do
