@@ -55,7 +55,7 @@ struct Options {
     QCommandLineOption tag{
         QStringLiteral("tag"),
         QStringLiteral("With --extract: write artist and title from the saved name into the "
-                       "ID3v1 tag of MP3 copies, as the copy page does.")};
+                       "ID3v1 and ID3v2 tags of MP3 copies, as the copy page does.")};
 
     QCommandLineOption json{
         QStringLiteral("json"),
