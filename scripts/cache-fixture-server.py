@@ -8,6 +8,8 @@ Paths that start with a mode give the file after it in that mode:
   /gzip/<file>, /deflate/<file>, /br/<file>, /zstd/<file>  the whole file, encoded (Content-Encoding)
   /pieces/<file>   an open range ("bytes=N-") is answered with at most 4 KiB
   /slow/<file>     the answer trickles out (the page leaves before it ends)
+"/videoplayback?...&itag=N&range=A-B&..." is a slice of a stream as streaming sites fetch it: the rendition
+named by itag (SLICED), bytes A to B answered with 200 and only those bytes; other parameters are ignored.
 Usage: cache-fixture-server.py <folder> <port file> <done file>
 """
 import email.utils
@@ -27,6 +29,7 @@ ALIASES = {"/videoplayback": "/videoplayback.mp4"}
 ENCODINGS = ("gzip", "deflate", "br", "zstd")
 PIECE = 4096
 CACHE_FOR_A_YEAR = "public, max-age=31536000, immutable"
+SLICED = {"43": "slices-video.webm", "251": "slices-audio.webm"}
 
 
 def encode(data, encoding):
@@ -50,6 +53,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Cache-Control", "no-store")
             self.send_header("Content-Length", "0")
             self.end_headers()
+            return
+        query = urllib.parse.parse_qs(parsed.query)
+        if parsed.path == "/videoplayback" and "range" in query:
+            self.slice(query)
             return
         parts = ALIASES.get(parsed.path, parsed.path).lstrip("/").split("/")
         mode = parts[0] if len(parts) > 1 else ""
@@ -91,6 +98,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         headers["Content-Range"] = "bytes %d-%d/%d" % (start, end, len(data))
         self.answer(206, headers, data[start:end + 1], slow=mode == "slow")
 
+    def slice(self, query):
+        asked = re.fullmatch(r"(\d+)-(\d+)", query["range"][0])
+        path = os.path.join(FOLDER, SLICED.get(query.get("itag", [""])[0], "-"))
+        if not asked or not os.path.isfile(path):
+            self.send_error(404)
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        start, end = int(asked.group(1)), min(int(asked.group(2)), len(data) - 1)
+        if start > end:
+            self.send_error(416)
+            return
+        headers = {"Cache-Control": CACHE_FOR_A_YEAR,
+                   "Last-Modified": email.utils.formatdate(os.path.getmtime(path), usegmt=True),
+                   "Content-Type": query.get("mime", [self.guess_type(path)])[0]}
+        self.answer(200, headers, data[start:end + 1])
+
     def answer(self, status, headers, body, slow=False):
         self.send_response(status)
         for key, value in headers.items():
@@ -112,7 +136,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         types = {".mp3": "audio/mpeg", ".m4a": "audio/mp4", ".mp4": "video/mp4", ".webm": "video/webm",
                  ".ogg": "audio/ogg", ".flac": "audio/flac", ".wav": "audio/wav", ".aac": "audio/aac",
                  ".flv": "video/x-flv", ".png": "image/png", ".css": "text/css", ".html": "text/html",
-                 ".js": "text/javascript"}
+                 ".js": "text/javascript", ".m3u8": "application/vnd.apple.mpegurl", ".ts": "video/mp2t",
+                 ".mpd": "application/dash+xml", ".m4s": "video/iso.segment"}
         return types.get(os.path.splitext(name)[1], "application/octet-stream")
 
     def log_message(self, format, *args):

@@ -5,7 +5,26 @@
 # Then the "played" caches: a page plays the originals in <audio>/<video> elements, fetches with Range:
 # headers, plays from a server that answers in small pieces, leaves during a slow answer and fetches
 # encoded answers; Chromium's cache of it goes to chromium-played/.
-# Usage: make-cache-fixtures.sh [output folder] [all|fetched|played]
+# Then the "streams" caches (chromium-streams/, firefox-streams/), written while three pages played the way
+# streaming sites do; the media are in originals/streams/, each piece's body equal to one original file
+# (or, for slices, to bytes A-B of it), so a joined stream must equal these files concatenated in order:
+#  - slices.html: two renditions of one video fetched in slices with fetch() and appended to one
+#    MediaSource, a slice of video then a slice of audio in turn; each slice is its own entry, answered 200
+#    with just its bytes (no Content-Range), address
+#      /videoplayback?id=abc&itag=I&mime=M&clen=N&range=A-B&rn=K
+#    itag=43  mime=video%2Fwebm  slices-video.webm (VP8), clen=its size, ranges of 8192 bytes from 0
+#    itag=251 mime=audio%2Fwebm  slices-audio.webm (Opus), clen=its size, ranges of 4096 bytes from 0
+#    rn counts every request from 1 (43:0-8191 rn=1, 251:0-4095 rn=2, 43:8192-16383 rn=3, ...); the last
+#    range of each ends at clen-1.
+#  - hls.html: /hls/stream.m3u8 (an ffmpeg -f hls media playlist), then the segments it lists in order,
+#    /hls/segment0.ts ... segment3.ts (MPEG-TS, H.264 + AAC, 1 s each), each fetched whole (200).
+#  - dash.html: /dash/manifest.mpd (ffmpeg -f dash, one video Representation id 0, SegmentTemplate
+#    initialization="init-$RepresentationID$.mp4" media="chunk-$RepresentationID$-$Number%05d$.m4s",
+#    startNumber 1, a SegmentTimeline of four segments), then /dash/init-0.mp4 and
+#    /dash/chunk-0-00001.m4s ... chunk-0-00004.m4s in that order (200), appended to a SourceBuffer.
+#  The pages themselves (slices.html, hls.html, dash.html) and a 404 favicon.ico are cached too; Firefox
+#  also keeps an about:home entry.
+# Usage: make-cache-fixtures.sh [output folder] [all|fetched|played|streams]
 # Needs: chromium firefox-esr ffmpeg python3 brotli zstd (Debian packages). The tests only read the results.
 set -euo pipefail
 
@@ -117,28 +136,15 @@ JS
     # Firefox ESR, with the disk cache forced on and placed inside the profile.
     rm -f "$done_file"
     firefox_profile="$work/firefox-profile"
-    mkdir -p "$firefox_profile"
-    cat > "$firefox_profile/user.js" <<PREFS
-    user_pref("browser.cache.disk.enable", true);
-    user_pref("browser.cache.memory.enable", false);
-    user_pref("browser.cache.disk.smart_size.enabled", false);
-    user_pref("browser.cache.disk.capacity", 262144);
-    user_pref("browser.cache.disk.parent_directory", "$firefox_profile/cache");
-    user_pref("dom.allow_scripts_to_close_windows", true);
-    user_pref("browser.shell.checkDefaultBrowser", false);
-    user_pref("browser.startup.homepage_override.mstone", "ignore");
-    user_pref("datareporting.policy.dataSubmissionEnabled", false);
-    user_pref("toolkit.telemetry.enabled", false);
-    user_pref("app.update.enabled", false);
-    user_pref("network.http.http3.enable", false);
-PREFS
+    write_firefox_prefs "$firefox_profile"
     HOME="$work/firefox-home" firefox-esr --headless --no-remote --profile "$firefox_profile" "$page" \
         > "$work/firefox.log" 2>&1 &
     wait_and_quit $! firefox
 
     # The results: originals (without the page), and each browser's cache folder.
-    rm -rf "$out/originals" "$out/chromium" "$out/firefox"
+    rm -rf "$out/chromium" "$out/firefox"
     mkdir -p "$out/originals" "$out/chromium" "$out/firefox"
+    find "$out/originals" -maxdepth 1 -type f -delete
     for a in "${addresses[@]}"; do
         f="${a%%\?*}"; [ "$f" = videoplayback ] && f=videoplayback.mp4
         cp "$media/$f" "$out/originals/"
@@ -150,29 +156,86 @@ PREFS
     echo "firefox entries:  $(ls "$out/firefox/cache2/entries" 2>/dev/null | wc -l)"
 }
 
-# Ends a browser through the DevTools protocol's Browser.close (the cache is written as on a normal
-# quit): the port comes from DevToolsActivePort in the profile, the command goes over a WebSocket.
-devtools_close() {
-    python3 - "$1" <<'PY'
-import base64, json, os, socket, struct, sys
-port, path = open(os.path.join(sys.argv[1], "DevToolsActivePort")).read().split()[:2]
-s = socket.create_connection(("127.0.0.1", int(port)))
-key = base64.b64encode(os.urandom(16)).decode()
-s.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-           "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n" % (path, port, key)).encode())
-reply = b""
-while b"\r\n\r\n" not in reply:
-    reply += s.recv(4096)
-payload = json.dumps({"id": 1, "method": "Browser.close"}).encode()
-mask = os.urandom(4)
-frame = bytes([0x81]) + (bytes([0x80 | len(payload)]) if len(payload) < 126
-                         else bytes([0x80 | 126]) + struct.pack(">H", len(payload)))
-s.sendall(frame + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(payload)))
-try:
-    s.recv(4096)
-except OSError:
-    pass
-PY
+# Ends a browser the orderly way (the cache is written as on a normal quit): Chromium through the DevTools
+# protocol's Browser.close, Firefox through WebDriver BiDi's browser.close.
+devtools_close() { python3 "$here/browser-close.py" devtools "$1"; }
+bidi_close() { python3 "$here/browser-close.py" bidi "$1"; }
+
+# Firefox's preferences for a fresh profile: the disk cache forced on and placed inside the profile.
+write_firefox_prefs() {
+    local profile=$1
+    mkdir -p "$profile"
+    cat > "$profile/user.js" <<PREFS
+    user_pref("browser.cache.disk.enable", true);
+    user_pref("browser.cache.memory.enable", false);
+    user_pref("browser.cache.disk.smart_size.enabled", false);
+    user_pref("browser.cache.disk.capacity", 262144);
+    user_pref("browser.cache.disk.parent_directory", "$profile/cache");
+    user_pref("dom.allow_scripts_to_close_windows", true);
+    user_pref("browser.shell.checkDefaultBrowser", false);
+    user_pref("browser.startup.homepage_override.mstone", "ignore");
+    user_pref("datareporting.policy.dataSubmissionEnabled", false);
+    user_pref("toolkit.telemetry.enabled", false);
+    user_pref("app.update.enabled", false);
+    user_pref("network.http.http3.enable", false);
+    user_pref("media.autoplay.default", 0);
+    user_pref("media.autoplay.blocking_policy", 0);
+PREFS
+}
+
+# Serves a folder with cache-fixture-server.py; sets server_pid and port.
+start_server() {
+    local folder=$1 port_file=$2 done_file=$3 log=$4
+    rm -f "$port_file" "$done_file"
+    python3 "$here/cache-fixture-server.py" "$folder" "$port_file" "$done_file" 2> "$log" &
+    server_pid=$!
+    for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
+    port="$(cat "$port_file")"
+}
+stop_server() {
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
+}
+
+# Waits until the page reported to /done (at most $3 seconds), then a little longer so the cache is written.
+wait_for_page() {
+    local done_file=$1 name=$2 seconds=$3
+    for _ in $(seq $((seconds * 10))); do [ -s "$done_file" ] && break; sleep 0.1; done
+    echo "$name: $(cat "$done_file" 2>/dev/null || echo 'the page did not finish')" >&2
+    sleep 5
+}
+# Waits for a browser asked to quit; kills it when it does not.
+wait_for_quit() {
+    local pid=$1
+    for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+# Opens a page in headless Chromium with a fresh profile, waits for it and closes the browser.
+run_chromium() {
+    local profile=$1 page=$2 done_file=$3 seconds=$4 log=$5
+    chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+        --disable-background-networking --disable-component-update --disable-sync \
+        --autoplay-policy=no-user-gesture-required --remote-debugging-port=0 \
+        --user-data-dir="$profile" "$page" > "$log" 2>&1 &
+    local pid=$!
+    wait_for_page "$done_file" chromium "$seconds"
+    devtools_close "$profile" || kill -TERM "$pid" 2>/dev/null || true
+    wait_for_quit "$pid"
+}
+
+# The same with headless Firefox ESR; its cache ends up in <profile>/cache/cache2.
+run_firefox() {
+    local profile=$1 page=$2 done_file=$3 seconds=$4 log=$5
+    write_firefox_prefs "$profile"
+    HOME="$profile-home" firefox-esr --headless --no-remote --remote-debugging-port=0 --profile "$profile" \
+        "$page" > "$log" 2>&1 &
+    local pid=$!
+    wait_for_page "$done_file" firefox "$seconds"
+    bidi_close "$log" || kill -TERM "$pid" 2>/dev/null || true
+    wait_for_quit "$pid"
 }
 
 make_played() {
@@ -238,35 +301,195 @@ function stopEarly(address) {
 })();
 </script></body></html>
 HTML
-    python3 "$here/cache-fixture-server.py" "$media" "$port_file" "$done_file" 2> "$work/played-server.log" &
-    server_pid=$!
-    for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
+    start_server "$media" "$port_file" "$done_file" "$work/played-server.log"
     local profile="$work/chromium-played"
-    chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-        --disable-background-networking --disable-component-update --disable-sync \
-        --autoplay-policy=no-user-gesture-required --remote-debugging-port=0 \
-        --user-data-dir="$profile" "http://127.0.0.1:$(cat "$port_file")/play.html" \
-        > "$work/chromium-played.log" 2>&1 &
-    local pid=$!
-    for _ in $(seq 1200); do [ -s "$done_file" ] && break; sleep 0.1; done
-    echo "chromium played: $(cat "$done_file" 2>/dev/null || echo 'the page did not finish')" >&2
-    sleep 5
-    devtools_close "$profile" || kill -TERM "$pid" 2>/dev/null || true
-    for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    kill "$server_pid" 2>/dev/null || true
-    server_pid=""
+    run_chromium "$profile" "http://127.0.0.1:$port/play.html" "$done_file" 120 "$work/chromium-played.log"
+    stop_server
     rm -rf "$out/chromium-played"
     mkdir -p "$out/chromium-played"
     cp -r "$profile/Default/Cache/Cache_Data" "$out/chromium-played/"
     echo "chromium played entries: $(ls "$out/chromium-played/Cache_Data" | grep -c '_[0s]$' || true)"
 }
 
+# The streams: a WebM in two renditions fetched in slices, an HLS stream and a DASH stream (see the header).
+make_stream_media() {
+    local media=$1
+    ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
+    local exact=(-fflags +bitexact -flags:v +bitexact -flags:a +bitexact)
+    local video="testsrc=duration=3:size=160x120:rate=10" h264=(-c:v libx264 -preset ultrafast -pix_fmt yuv420p
+        -g 10 -keyint_min 10 -sc_threshold 0 -b:v 40k)
+    mkdir -p "$media"
+    ff -f lavfi -i "$video" "${exact[@]}" -c:v libvpx -b:v 60k -g 10 -f webm "$media/slices-video.webm"
+    ff -f lavfi -i "sine=frequency=440:duration=3:sample_rate=48000" "${exact[@]}" -c:a libopus -b:a 24k \
+        -f webm "$media/slices-audio.webm"
+    ff -f lavfi -i "${video/duration=3/duration=4}" -f lavfi -i "sine=frequency=550:duration=4" "${exact[@]}" \
+        "${h264[@]}" -c:a aac -b:a 24k -f hls -hls_time 1 -hls_list_size 0 \
+        -hls_segment_filename "$media/segment%d.ts" "$media/stream.m3u8"
+    ff -f lavfi -i "${video/duration=3/duration=4}" "${exact[@]}" "${h264[@]}" -f dash -seg_duration 1 \
+        -use_template 1 -use_timeline 1 -init_seg_name 'init-$RepresentationID$.mp4' \
+        -media_seg_name 'chunk-$RepresentationID$-$Number%05d$.m4s' "$media/manifest.mpd"
+}
+
+# The slice page: both renditions fetched slice by slice (video and audio in turn, rn counting every
+# request) and appended to one MediaSource; then the next page.
+write_slices_page() {
+    local media=$1
+    cat > "$media/slices.html" <<HTML
+<!doctype html><html><head><meta charset="utf-8"><title>slices</title></head><body><script>
+const renditions = [
+    {itag: 43, mime: "video/webm", codecs: "vp8", size: $(stat -c %s "$media/slices-video.webm"), slice: 8192},
+    {itag: 251, mime: "audio/webm", codecs: "opus", size: $(stat -c %s "$media/slices-audio.webm"), slice: 4096}];
+HTML
+    cat >> "$media/slices.html" <<'HTML'
+const log = [];
+let rn = 0;
+function appended(buffer, data) {
+    return new Promise(resolve => {
+        if (!buffer) return resolve();
+        buffer.onupdateend = buffer.onerror = () => resolve();
+        try { buffer.appendBuffer(data); } catch (e) { log.push("append failed " + e.name); resolve(); }
+    });
+}
+(async () => {
+    const video = document.createElement("video");
+    video.muted = true;
+    document.body.appendChild(video);
+    const source = new MediaSource();
+    video.src = URL.createObjectURL(source);
+    await new Promise(resolve => source.addEventListener("sourceopen", resolve, {once: true}));
+    for (const r of renditions) {
+        try { r.buffer = source.addSourceBuffer(r.mime + '; codecs="' + r.codecs + '"'); }
+        catch (e) { log.push("no source buffer for " + r.itag); }
+        r.next = 0;
+    }
+    while (renditions.some(r => r.next < r.size)) {
+        for (const r of renditions.filter(r => r.next < r.size)) {
+            const end = Math.min(r.next + r.slice, r.size) - 1;
+            const address = "/videoplayback?id=abc&itag=" + r.itag + "&mime=" + encodeURIComponent(r.mime)
+                + "&clen=" + r.size + "&range=" + r.next + "-" + end + "&rn=" + (++rn);
+            const data = await (await fetch(address)).arrayBuffer();
+            log.push(r.itag + ":" + r.next + "-" + end + "=" + data.byteLength);
+            await appended(r.buffer, data);
+            r.next = end + 1;
+        }
+    }
+    try { source.endOfStream(); } catch (e) {}
+    await Promise.race([new Promise(r => video.onended = r), new Promise(r => setTimeout(r, 8000)),
+                        video.play().then(() => new Promise(() => {}), () => {})]);
+    log.push("played to " + video.currentTime.toFixed(1));
+    sessionStorage.setItem("log", "slices " + log.join(","));
+    location.href = "/hls.html";
+})();
+</script></body></html>
+HTML
+}
+
+# The HLS page: the playlist, then its segments in order, each fetched whole; then the next page.
+write_hls_page() {
+    cat > "$1/hls.html" <<'HTML'
+<!doctype html><html><head><meta charset="utf-8"><title>hls</title></head><body><script>
+(async () => {
+    const playlist = new URL("/hls/stream.m3u8", location.href);
+    const lines = (await (await fetch(playlist)).text()).split("\n").map(l => l.trim());
+    const log = [];
+    for (const line of lines.filter(l => l && !l.startsWith("#"))) {
+        const data = await (await fetch(new URL(line, playlist))).arrayBuffer();
+        log.push(line + "=" + data.byteLength);
+    }
+    sessionStorage.setItem("log", sessionStorage.getItem("log") + ";hls " + log.join(","));
+    location.href = "/dash.html";
+})();
+</script></body></html>
+HTML
+}
+
+# The DASH page: the manifest, its init segment and its media segments (SegmentTemplate with a
+# SegmentTimeline) in order, appended to a MediaSource and played; then /done.
+write_dash_page() {
+    cat > "$1/dash.html" <<'HTML'
+<!doctype html><html><head><meta charset="utf-8"><title>dash</title></head><body><script>
+const log = [];
+function appended(buffer, data) {
+    return new Promise(resolve => {
+        if (!buffer) return resolve();
+        buffer.onupdateend = buffer.onerror = () => resolve();
+        try { buffer.appendBuffer(data); } catch (e) { log.push("append failed " + e.name); resolve(); }
+    });
+}
+(async () => {
+    const manifest = new URL("/dash/manifest.mpd", location.href);
+    const xml = new DOMParser().parseFromString(await (await fetch(manifest)).text(), "application/xml");
+    const representation = xml.querySelector("Representation");
+    const template = xml.querySelector("SegmentTemplate");
+    const name = (pattern, number) => pattern.replace("$RepresentationID$", representation.getAttribute("id"))
+        .replace(/\$Number(%0(\d+)d)?\$/, (all, format, width) => String(number).padStart(width || 0, "0"));
+    let count = 0;
+    for (const s of template.querySelectorAll("S")) count += 1 + Number(s.getAttribute("r") || 0);
+    const addresses = [name(template.getAttribute("initialization"))];
+    const first = Number(template.getAttribute("startNumber") || 1);
+    for (let n = first; n < first + count; n++) addresses.push(name(template.getAttribute("media"), n));
+
+    const video = document.createElement("video");
+    video.muted = true;
+    document.body.appendChild(video);
+    const source = new MediaSource();
+    video.src = URL.createObjectURL(source);
+    await new Promise(resolve => source.addEventListener("sourceopen", resolve, {once: true}));
+    let buffer = null;
+    const type = representation.getAttribute("mimeType") + '; codecs="' + representation.getAttribute("codecs") + '"';
+    try { buffer = source.addSourceBuffer(type); } catch (e) { log.push("no source buffer for " + type); }
+    for (const a of addresses) {
+        const data = await (await fetch(new URL(a, manifest))).arrayBuffer();
+        log.push(a + "=" + data.byteLength);
+        await appended(buffer, data);
+    }
+    try { source.endOfStream(); } catch (e) {}
+    await Promise.race([new Promise(r => video.onended = r), new Promise(r => setTimeout(r, 8000)),
+                        video.play().then(() => new Promise(() => {}), () => {})]);
+    log.push("played to " + video.currentTime.toFixed(1));
+    await fetch("/done?" + encodeURIComponent(sessionStorage.getItem("log") + ";dash " + log.join(",")));
+})();
+</script></body></html>
+HTML
+}
+
+# Counts a copied cache's entries for the commit message: Chromium's _0/_s files, Firefox's entries.
+count_entries() {
+    if [ -d "$1/Cache_Data" ]; then
+        echo "$(ls "$1/Cache_Data" | grep -c '_0$' || true) entries, $(ls "$1/Cache_Data" | grep -c '_s$' || true) sparse"
+    else
+        echo "$(ls "$1/cache2/entries" | wc -l) entries, $(ls "$1/cache2/doomed" 2>/dev/null | wc -l) doomed"
+    fi
+}
+
+make_streams() {
+    local media="$work/streams" port_file="$work/streams-port" done_file="$work/streams-done"
+    make_stream_media "$media"
+    write_slices_page "$media"
+    write_hls_page "$media"
+    write_dash_page "$media"
+    start_server "$media" "$port_file" "$done_file" "$work/streams-server.log"
+    run_chromium "$work/chromium-streams" "http://127.0.0.1:$port/slices.html" "$done_file" 120 \
+        "$work/chromium-streams.log"
+    rm -f "$done_file"
+    run_firefox "$work/firefox-streams" "http://127.0.0.1:$port/slices.html" "$done_file" 120 \
+        "$work/firefox-streams.log"
+    stop_server
+    rm -rf "$out/originals/streams" "$out/chromium-streams" "$out/firefox-streams"
+    mkdir -p "$out/originals/streams" "$out/chromium-streams" "$out/firefox-streams"
+    cp "$media"/slices-*.webm "$media"/stream.m3u8 "$media"/segment*.ts "$media"/manifest.mpd "$media"/init-*.mp4 \
+        "$media"/chunk-*.m4s "$out/originals/streams/"
+    cp -r "$work/chromium-streams/Default/Cache/Cache_Data" "$out/chromium-streams/"
+    cp -r "$work/firefox-streams/cache/cache2" "$out/firefox-streams/"
+    echo "chromium streams: $(count_entries "$out/chromium-streams")"
+    echo "firefox streams: $(count_entries "$out/firefox-streams")"
+}
+
 case "$what" in
-all) make_fetched; make_played ;;
+all) make_fetched; make_played; make_streams ;;
 fetched) make_fetched ;;
 played) make_played ;;
-*) echo "usage: $0 [output folder] [all|fetched|played]" >&2; exit 2 ;;
+streams) make_streams ;;
+*) echo "usage: $0 [output folder] [all|fetched|played|streams]" >&2; exit 2 ;;
 esac
 du -sh "$out"
