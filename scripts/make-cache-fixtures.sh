@@ -4,7 +4,7 @@
 # headless Firefox ESR with fresh profiles; the caches they wrote are copied to chromium/ and firefox/.
 # Then the "played" caches: a page plays the originals in <audio>/<video> elements, fetches with Range:
 # headers, plays from a server that answers in small pieces, leaves during a slow answer and fetches
-# encoded answers; Chromium's cache of it goes to chromium-played/.
+# encoded answers; the browsers' caches of it go to chromium-played/ and firefox-played/.
 # Then the "streams" caches (chromium-streams/, firefox-streams/), written while three pages played the way
 # streaming sites do; the media are in originals/streams/, each piece's body equal to one original file
 # (or, for slices, to bytes A-B of it), so a joined stream must equal these files concatenated in order:
@@ -24,13 +24,15 @@
 #    /dash/chunk-0-00001.m4s ... chunk-0-00004.m4s in that order (200), appended to a SourceBuffer.
 #  The pages themselves (slices.html, hls.html, dash.html) and a 404 favicon.ico are cached too; Firefox
 #  also keeps an about:home entry.
-# Usage: make-cache-fixtures.sh [output folder] [all|fetched|played|streams]
+# Usage: make-cache-fixtures.sh [output folder] [all|fetched|played|streams] [both|chromium|firefox]
+# (the browsers apply to the played and streams caches; the fetched ones are always made by both)
 # Needs: chromium firefox-esr ffmpeg python3 brotli zstd (Debian packages). The tests only read the results.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 out="${1:-$here/../tests/data/cache}"
 what="${2:-all}"
+browsers="${3:-both}"
 work="$(mktemp -d)"
 server_pid=""
 cleanup() {
@@ -241,7 +243,7 @@ run_firefox() {
 make_played() {
     local media="$work/played" port_file="$work/played-port" done_file="$work/played-done"
     mkdir -p "$media"
-    cp "$out"/originals/* "$media/"
+    find "$out/originals" -maxdepth 1 -type f -exec cp {} "$media/" \;
     cat > "$media/play.html" <<'HTML'
 <!doctype html><html><head><meta charset="utf-8"><title>played</title></head><body><script>
 // Six media played to their end in media elements (Range: bytes=0-, 206 answers).
@@ -302,13 +304,39 @@ function stopEarly(address) {
 </script></body></html>
 HTML
     start_server "$media" "$port_file" "$done_file" "$work/played-server.log"
-    local profile="$work/chromium-played"
-    run_chromium "$profile" "http://127.0.0.1:$port/play.html" "$done_file" 120 "$work/chromium-played.log"
+    if wanted chromium; then
+        run_chromium "$work/chromium-played" "http://127.0.0.1:$port/play.html" "$done_file" 120 \
+            "$work/chromium-played.log"
+        keep_cache chromium "$work/chromium-played" "$out/chromium-played"
+    fi
+    if wanted firefox; then
+        rm -f "$done_file"
+        run_firefox "$work/firefox-played" "http://127.0.0.1:$port/play.html" "$done_file" 120 \
+            "$work/firefox-played.log"
+        keep_cache firefox "$work/firefox-played" "$out/firefox-played"
+    fi
     stop_server
-    rm -rf "$out/chromium-played"
-    mkdir -p "$out/chromium-played"
-    cp -r "$profile/Default/Cache/Cache_Data" "$out/chromium-played/"
-    echo "chromium played entries: $(ls "$out/chromium-played/Cache_Data" | grep -c '_[0s]$' || true)"
+}
+
+# Whether the browsers named on the command line (both by default) include this one.
+wanted() { [ "$browsers" = both ] || [ "$browsers" = "$1" ]; }
+
+# Copies a browser's cache folder out of its profile into the fixtures, replacing what was there, and says
+# how many entries it holds: Chromium's Cache_Data (entries as _0 files, sparse ones with an _s too),
+# Firefox's cache2 (entries/ and doomed/).
+keep_cache() {
+    local browser=$1 profile=$2 target=$3
+    rm -rf "$target"
+    mkdir -p "$target"
+    if [ "$browser" = chromium ]; then
+        cp -r "$profile/Default/Cache/Cache_Data" "$target/"
+        echo "$target: $(ls "$target/Cache_Data" | grep -c '_0$' || true) entries," \
+            "$(ls "$target/Cache_Data" | grep -c '_s$' || true) sparse" >&2
+    else
+        cp -r "$profile/cache/cache2" "$target/"
+        echo "$target: $(ls "$target/cache2/entries" | wc -l) entries," \
+            "$(ls "$target/cache2/doomed" 2>/dev/null | wc -l) doomed" >&2
+    fi
 }
 
 # The streams: a WebM in two renditions fetched in slices, an HLS stream and a DASH stream (see the header).
@@ -453,15 +481,6 @@ function appended(buffer, data) {
 HTML
 }
 
-# Counts a copied cache's entries for the commit message: Chromium's _0/_s files, Firefox's entries.
-count_entries() {
-    if [ -d "$1/Cache_Data" ]; then
-        echo "$(ls "$1/Cache_Data" | grep -c '_0$' || true) entries, $(ls "$1/Cache_Data" | grep -c '_s$' || true) sparse"
-    else
-        echo "$(ls "$1/cache2/entries" | wc -l) entries, $(ls "$1/cache2/doomed" 2>/dev/null | wc -l) doomed"
-    fi
-}
-
 make_streams() {
     local media="$work/streams" port_file="$work/streams-port" done_file="$work/streams-done"
     make_stream_media "$media"
@@ -469,20 +488,22 @@ make_streams() {
     write_hls_page "$media"
     write_dash_page "$media"
     start_server "$media" "$port_file" "$done_file" "$work/streams-server.log"
-    run_chromium "$work/chromium-streams" "http://127.0.0.1:$port/slices.html" "$done_file" 120 \
-        "$work/chromium-streams.log"
-    rm -f "$done_file"
-    run_firefox "$work/firefox-streams" "http://127.0.0.1:$port/slices.html" "$done_file" 120 \
-        "$work/firefox-streams.log"
+    if wanted chromium; then
+        run_chromium "$work/chromium-streams" "http://127.0.0.1:$port/slices.html" "$done_file" 120 \
+            "$work/chromium-streams.log"
+        keep_cache chromium "$work/chromium-streams" "$out/chromium-streams"
+    fi
+    if wanted firefox; then
+        rm -f "$done_file"
+        run_firefox "$work/firefox-streams" "http://127.0.0.1:$port/slices.html" "$done_file" 120 \
+            "$work/firefox-streams.log"
+        keep_cache firefox "$work/firefox-streams" "$out/firefox-streams"
+    fi
     stop_server
-    rm -rf "$out/originals/streams" "$out/chromium-streams" "$out/firefox-streams"
-    mkdir -p "$out/originals/streams" "$out/chromium-streams" "$out/firefox-streams"
+    rm -rf "$out/originals/streams"
+    mkdir -p "$out/originals/streams"
     cp "$media"/slices-*.webm "$media"/stream.m3u8 "$media"/segment*.ts "$media"/manifest.mpd "$media"/init-*.mp4 \
         "$media"/chunk-*.m4s "$out/originals/streams/"
-    cp -r "$work/chromium-streams/Default/Cache/Cache_Data" "$out/chromium-streams/"
-    cp -r "$work/firefox-streams/cache/cache2" "$out/firefox-streams/"
-    echo "chromium streams: $(count_entries "$out/chromium-streams")"
-    echo "firefox streams: $(count_entries "$out/firefox-streams")"
 }
 
 case "$what" in
@@ -490,6 +511,6 @@ all) make_fetched; make_played; make_streams ;;
 fetched) make_fetched ;;
 played) make_played ;;
 streams) make_streams ;;
-*) echo "usage: $0 [output folder] [all|fetched|played|streams]" >&2; exit 2 ;;
+*) echo "usage: $0 [output folder] [all|fetched|played|streams] [both|chromium|firefox]" >&2; exit 2 ;;
 esac
 du -sh "$out"
