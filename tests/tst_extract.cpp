@@ -28,6 +28,13 @@ QString BrowserFolder(const QString& browser) {
     return Data(browser == "chromium" ? "chromium/Cache_Data" : "firefox/cache2");
 }
 
+// A medium the cache keeps in part: its name with --partial, its original, the bytes up to its first gap.
+struct PartialMedium {
+    const char* name;
+    const char* original;
+    int bytes;
+};
+
 struct Run {
     int status = -1;
     QString out;
@@ -164,30 +171,37 @@ private slots:
     // name that says so, holding the bytes up to their first gap. No other saved file is anything but a
     // whole original.
     void partialMedia_data() {
+        QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("partial");
-        QTest::newRow("left out") << false;
-        QTest::newRow("--partial") << true;
+        QTest::addColumn<QList<PartialMedium>>("parts");
+        // Chromium: the start of a file, two ranges with a gap, a media element stopped early, a fetch left
+        // during a slow answer. Firefox: only the first of the 4 KiB answers, the fetch left.
+        const QList<PartialMedium> chromium{{"tone (partial).wav", "tone.wav", 2000},
+                                            {"videoplayback (partial).mp4", "videoplayback.mp4", 2048},
+                                            {"clip (partial).mp4", "clip.mp4", 12288},
+                                            {"tagged-v1 (partial).mp3", "tagged-v1.mp3", 1000}};
+        const QList<PartialMedium> firefox{{"tone (partial).flac", "tone.flac", 4096},
+                                           {"clip (partial).mp4", "clip.mp4", 14336}};
+        for (const bool partial : {false, true}) {
+            const char* how = partial ? "--partial" : "left out";
+            QTest::addRow("chromium %s", how) << Data("chromium-played/Cache_Data") << partial << chromium;
+            QTest::addRow("firefox %s", how) << Data("firefox-played/cache2") << partial << firefox;
+        }
     }
     void partialMedia() {
+        QFETCH(QString, source);
         QFETCH(bool, partial);
-        const QString source = Data("chromium-played/Cache_Data");
+        QFETCH(QList<PartialMedium>, parts);
         TestTree destination;
         QStringList arguments{"--extract", source, destination.root()};
         if (partial) arguments << "--partial";
         const Run run = Extract(arguments);
         QCOMPARE(run.err, QString());
         QCOMPARE(run.status, 0);
-        const struct {
-            const char* name;
-            const char* original;
-            int bytes;
-        } parts[] = {{"tone (partial).wav", "tone.wav", 2000},
-                     {"videoplayback (partial).mp4", "videoplayback.mp4", 2048},
-                     {"clip (partial).mp4", "clip.mp4", 12288},
-                     {"tagged-v1 (partial).mp3", "tagged-v1.mp3", 1000}};
-        const QString leftOut = QStringLiteral("4 partial media left out (--partial saves their first part)");
+        const QString leftOut =
+            QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(parts.size());
         QCOMPARE(run.lines().contains(leftOut), !partial);
-        for (const auto& p : parts) {
+        for (const PartialMedium& p : parts) {
             const QString saved = destination.root() + p.name;
             QCOMPARE(QFileInfo::exists(saved), partial);
             if (partial) QCOMPARE(ReadAll(saved), ReadAll(Data("originals/") + p.original).left(p.bytes));
@@ -199,38 +213,51 @@ private slots:
         }
     }
 
-    // What Chromium kept of media a page played (sparse entries, encoded bodies): every whole medium saved
-    // once under its name, byte for byte; a second run finds them all in the destination and saves nothing.
+    // What each browser kept of media a page played (Chromium's sparse entries, Firefox's 206 answers, encoded
+    // bodies): every whole medium saved once under its name, byte for byte; a second run finds them all in the
+    // destination and saves nothing.
+    void playedCacheTwice_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<int>("identical");
+        // Both played and fetched encoded (or, in Chromium, played whole from pieces): saved once. Firefox
+        // keeps no fetch() with a closed range, so no low-rate.mp3.
+        QTest::newRow("chromium") << Data("chromium-played/Cache_Data") << QStringList{"low-rate.mp3"} << 4;
+        QTest::newRow("firefox") << Data("firefox-played/cache2") << QStringList() << 3;
+    }
     void playedCacheTwice() {
-        const QString source = Data("chromium-played/Cache_Data");
+        QFETCH(QString, source);
+        QFETCH(QStringList, extra);
+        QFETCH(int, identical);
         TestTree destination;
         const Run first = Extract({"--extract", source, destination.root()});
         QCOMPARE(first.err, QString());
         QCOMPARE(first.status, 0);
-        const QMap<QString, QString> expected{{"Test Tones - Sine 440.mp3", "tagged-v2.mp3"},
-                                              {"clip.flv", "clip.flv"},
-                                              {"clip.mp4", "clip.mp4"},
-                                              {"low-rate.mp3", "low-rate.mp3"},
-                                              {"movie.webm", "movie.webm"},
-                                              {"tone.aac", "tone.aac"},
-                                              {"tone.flac", "tone.flac"},
-                                              {"tone.m4a", "tone.m4a"},
-                                              {"tone.ogg", "tone.ogg"}};
+        QMap<QString, QString> expected{{"Test Tones - Sine 440.mp3", "tagged-v2.mp3"},
+                                        {"clip.flv", "clip.flv"},
+                                        {"clip.mp4", "clip.mp4"},
+                                        {"movie.webm", "movie.webm"},
+                                        {"tone.aac", "tone.aac"},
+                                        {"tone.flac", "tone.flac"},
+                                        {"tone.m4a", "tone.m4a"},
+                                        {"tone.ogg", "tone.ogg"}};
+        for (const QString& name : extra) expected.insert(name, name);
         QCOMPARE(first.savedNames(), expected.keys());
         QCOMPARE(Entries(destination.root()), expected.keys());
         for (auto it = expected.begin(); it != expected.end(); ++it)
             QVERIFY2(ReadAll(destination.root() + it.key()) == ReadAll(Data("originals/") + it.value()),
                      qPrintable(it.key()));
-        // Four media were both played and fetched encoded (or in pieces): the same content, saved once.
         QVERIFY(first.lines().contains(
-            QStringLiteral("0 already in the destination, 4 the same as a medium saved above (not saved again)")));
+            QStringLiteral("0 already in the destination, %1 the same as a medium saved above (not saved again)")
+                .arg(identical)));
 
         const QMap<QString, QByteArray> saved = Fingerprint(destination.root());
         const Run second = Extract({"--extract", source, destination.root()});
         QCOMPARE(second.status, 0);
         QCOMPARE(second.savedNames(), QStringList());
         QVERIFY(second.lines().contains(
-            QStringLiteral("13 already in the destination, 0 the same as a medium saved above (not saved again)")));
+            QStringLiteral("%1 already in the destination, 0 the same as a medium saved above (not saved again)")
+                .arg(expected.size() + identical)));
         QCOMPARE(Fingerprint(destination.root()), saved);
     }
 

@@ -21,22 +21,19 @@
 
 #include <zlib.h>
 
-// Media as the browser played them: Chromium's sparse entries, bodies the server encoded, media kept only
-// in part; read, recognised, listed and copied through the one content reader.
+// Media as the browsers played them: Chromium's sparse entries, Firefox's 206 answers, bodies the server
+// encoded, media kept only in part; read, recognised, listed and copied through the one content reader.
 namespace {
 using namespace CacheFixtures;
 using namespace EntryBuilder;
 constexpr int kSize = 4, kType = 5;
 
-QString PlayedFolder() {
-    return Data("chromium-played/Cache_Data/");
-}
-
-// The "_0" whose address has exactly this path.
-QString EntryWithPath(const QString& path) {
-    QDirIterator it(PlayedFolder(), {QStringLiteral("*_0")}, QDir::Files);
+// The "_0" (Chromium) or entry file (Firefox) in a folder whose address has exactly this path.
+QString EntryWithPath(const QString& folder, const QString& path) {
+    QDirIterator it(folder, QDir::Files);
     while (it.hasNext()) {
         const QString file = it.next();
+        if (file.endsWith(u"_s")) continue;
         if (QUrl(ContentReader(file).entry().address).path() == path) return file;
     }
     return {};
@@ -57,7 +54,7 @@ struct Played {
     qint64 firstGap; // the bytes from 0 up to the first gap (for a whole medium its size)
     int pieces;
 };
-constexpr Played kPlayed[] = {
+constexpr Played kChromiumPlayed[] = {
     // Played to their end in media elements: sparse entries.
     {"/tagged-v2.mp3", "tagged-v2.mp3", "MP3", 100, 4424, 2},
     {"/tone.m4a", "tone.m4a", "M4A", 100, 5019, 2},
@@ -82,7 +79,43 @@ constexpr Played kPlayed[] = {
     {"/slow/videoplayback.mp4", "videoplayback.mp4", "MP4", 32, 2048, 2},
     {"/slow/clip.mp4", "clip.mp4", "MP4", 76, 12288, 1},
 };
-constexpr int kPlayedRows = int(std::size(kPlayed));
+// Firefox keeps one entry per address: a media element's 206 answer whole when its Content-Range covers
+// the total, encoded answers as sent. It keeps no fetch() with a closed range, nor the element stopped early.
+constexpr Played kFirefoxPlayed[] = {
+    {"/tagged-v2.mp3", "tagged-v2.mp3", "MP3", 100, 4424, 1},
+    {"/tone.m4a", "tone.m4a", "M4A", 100, 5019, 1},
+    {"/tone.ogg", "tone.ogg", "OGG", 100, 5658, 1},
+    {"/tone.flac", "tone.flac", "FLAC", 100, 14412, 1},
+    {"/clip.mp4", "clip.mp4", "MP4", 100, 16129, 1},
+    {"/movie.webm", "movie.webm", "WEBM", 100, 14231, 1},
+    {"/tone.aac", "tone.aac", "AAC", 100, 4387, 1},
+    {"/gzip/tone.ogg", "tone.ogg", "OGG", 100, 5658, 1},
+    {"/deflate/clip.flv", "clip.flv", "FLV", 100, 5557, 1},
+    {"/br/movie.webm", "movie.webm", "WEBM", 100, 14231, 1},
+    {"/zstd/tone.m4a", "tone.m4a", "M4A", 100, 5019, 1},
+    // Kept in part: of the 4 KiB answers only the first ("206", "bytes 0-4095/14412"); the fetch left
+    // during a slow answer (a "200" body shorter than its Content-Length).
+    {"/pieces/tone.flac", "tone.flac", "FLAC", 28, 4096, 1},
+    {"/slow/clip.mp4", "clip.mp4", "MP4", 88, 14336, 1},
+};
+
+struct PlayedCache {
+    const char* browser;
+    const char* folder;
+    const Played* rows;
+    int count;
+    const Played* begin() const { return rows; }
+    const Played* end() const { return rows + count; }
+};
+const PlayedCache kPlayedCaches[] = {
+    {"chromium", "chromium-played/Cache_Data/", kChromiumPlayed, int(std::size(kChromiumPlayed))},
+    {"firefox", "firefox-played/cache2/entries/", kFirefoxPlayed, int(std::size(kFirefoxPlayed))},
+};
+
+void AddPlayedCacheRows() {
+    QTest::addColumn<int>("cache");
+    for (int c = 0; c < int(std::size(kPlayedCaches)); ++c) QTest::addRow("%s", kPlayedCaches[c].browser) << c;
+}
 
 } // namespace
 
@@ -94,13 +127,18 @@ private slots:
     // Each medium reads as the original, whole; one kept in part says how much is there, reads up to its
     // first gap, and is copied whole never, up to the gap when asked.
     void playedMedia_data() {
+        QTest::addColumn<int>("cache");
         QTest::addColumn<int>("index");
-        for (int i = 0; i < kPlayedRows; ++i) QTest::addRow("%s", kPlayed[i].path) << i;
+        for (int c = 0; c < int(std::size(kPlayedCaches)); ++c) {
+            for (int i = 0; i < kPlayedCaches[c].count; ++i)
+                QTest::addRow("%s %s", kPlayedCaches[c].browser, kPlayedCaches[c].rows[i].path) << c << i;
+        }
     }
     void playedMedia() {
+        QFETCH(int, cache);
         QFETCH(int, index);
-        const Played& p = kPlayed[index];
-        const QString path = EntryWithPath(p.path);
+        const Played& p = kPlayedCaches[cache].rows[index];
+        const QString path = EntryWithPath(Data(kPlayedCaches[cache].folder), p.path);
         QVERIFY2(!path.isEmpty(), p.path);
         const QByteArray original = ReadAll(Data("originals/") + p.original);
         const ContentReader content(path);
@@ -132,43 +170,47 @@ private slots:
     // The window lists one row per medium: a sparse entry's "_0" with the medium's size, its pieces and
     // address in the tooltip, and how much there is of a medium kept in part. Identical media (played and
     // fetched encoded, played whole and in pieces) are one row naming the other file.
+    void searchListsMedia_data() { AddPlayedCacheRows(); }
     void searchListsMedia() {
-        const QMap<QString, QByteArray> before = Fingerprint(PlayedFolder());
+        QFETCH(int, cache);
+        const PlayedCache& played = kPlayedCaches[cache];
+        const QString folder = Data(played.folder);
+        const QMap<QString, QByteArray> before = Fingerprint(folder);
         FormHarness h;
         UnexpectedBoxCloser closer;
-        h.setPath(PlayedFolder());
+        h.setPath(folder);
         h->cbAutoAnalyze->setChecked(true);
         h->cbHideUnknown->setChecked(true);
         h.search();
         // Whole media by their original, media kept in part each on its own.
         const auto medium = [](const Played& p) { return p.percent == 100 ? QString(p.original) : QString(p.path); };
         QMultiMap<QString, const Played*> groups;
-        for (const Played& p : kPlayed) groups.insert(medium(p), &p);
+        for (const Played& p : played) groups.insert(medium(p), &p);
         QCOMPARE(h->lwFiles->topLevelItemCount(), groups.uniqueKeys().size());
         QSet<QString> seen;
         for (int row = 0; row < h->lwFiles->topLevelItemCount(); ++row) {
             QTreeWidgetItem* item = h->lwFiles->topLevelItem(row);
-            QVERIFY2(item->text(0).endsWith("_0"), qPrintable(item->text(0)));
+            QVERIFY2(QFileInfo(folder + item->text(0)).isFile() && !item->text(0).endsWith("_s"),
+                     qPrintable(item->text(0)));
             const QStringList tip = item->toolTip(0).split(u'\n');
             const QString address = QUrl(tip.first()).path();
-            const auto p = std::find_if(std::begin(kPlayed), std::end(kPlayed),
-                                        [&](const Played& x) { return address == x.path; });
-            QVERIFY2(p != std::end(kPlayed), qPrintable(address));
+            const auto p = std::find_if(played.begin(), played.end(), [&](const Played& x) { return address == x.path; });
+            QVERIFY2(p != played.end(), qPrintable(address));
             QVERIFY(!seen.contains(medium(*p)));
             seen.insert(medium(*p));
             QCOMPARE(item->text(kType), QString(p->type));
             QCOMPARE(item->text(kSize), SizeText(p->firstGap));
             QStringList expectedTip{tip.first()};
-            if (p->pieces > 1) expectedTip << PlayedFolder() + item->text(0) << PlayedFolder() + item->text(0).left(17) + u's';
+            if (p->pieces > 1) expectedTip << folder + item->text(0) << folder + item->text(0).left(17) + u's';
             for (const Played* other : groups.values(medium(*p))) {
-                if (other != p) expectedTip << QStringLiteral("тот же файл: ") + EntryWithPath(other->path);
+                if (other != p) expectedTip << QStringLiteral("тот же файл: ") + EntryWithPath(folder, other->path);
             }
             QCOMPARE(tip, expectedTip);
             const QString partTip = p->percent == 100 ? QString() : QStringLiteral("частично, %1%").arg(p->percent);
             QCOMPARE(item->toolTip(kType), partTip);
         }
         QVERIFY(MessageBox::shown().isEmpty());
-        QCOMPARE(Fingerprint(PlayedFolder()), before);
+        QCOMPARE(Fingerprint(folder), before);
     }
 
     // Damaged ranges files never make a medium called whole unless all of it is there and right.
