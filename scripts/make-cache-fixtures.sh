@@ -304,18 +304,20 @@ function stopEarly(address) {
 </script></body></html>
 HTML
     start_server "$media" "$port_file" "$done_file" "$work/played-server.log"
-    if wanted chromium; then
-        run_chromium "$work/chromium-played" "http://127.0.0.1:$port/play.html" "$done_file" 120 \
-            "$work/chromium-played.log"
-        keep_cache chromium "$work/chromium-played" "$out/chromium-played"
-    fi
-    if wanted firefox; then
-        rm -f "$done_file"
-        run_firefox "$work/firefox-played" "http://127.0.0.1:$port/play.html" "$done_file" 120 \
-            "$work/firefox-played.log"
-        keep_cache firefox "$work/firefox-played" "$out/firefox-played"
-    fi
+    play_in_browsers played "http://127.0.0.1:$port/play.html" "$done_file"
     stop_server
+}
+
+# Opens a page in each browser wanted (fresh profiles, one after the other) and keeps each one's cache as
+# <browser>-<name>/ in the fixtures.
+play_in_browsers() {
+    local name=$1 page=$2 done_file=$3 browser
+    for browser in chromium firefox; do
+        wanted "$browser" || continue
+        rm -f "$done_file"
+        "run_$browser" "$work/$browser-$name" "$page" "$done_file" 120 "$work/$browser-$name.log"
+        keep_cache "$browser" "$work/$browser-$name" "$out/$browser-$name"
+    done
 }
 
 # Whether the browsers named on the command line (both by default) include this one.
@@ -358,19 +360,10 @@ make_stream_media() {
         -media_seg_name 'chunk-$RepresentationID$-$Number%05d$.m4s' "$media/manifest.mpd"
 }
 
-# The slice page: both renditions fetched slice by slice (video and audio in turn, rn counting every
-# request) and appended to one MediaSource; then the next page.
-write_slices_page() {
-    local media=$1
-    cat > "$media/slices.html" <<HTML
-<!doctype html><html><head><meta charset="utf-8"><title>slices</title></head><body><script>
-const renditions = [
-    {itag: 43, mime: "video/webm", codecs: "vp8", size: $(stat -c %s "$media/slices-video.webm"), slice: 8192},
-    {itag: 251, mime: "audio/webm", codecs: "opus", size: $(stat -c %s "$media/slices-audio.webm"), slice: 4096}];
-HTML
-    cat >> "$media/slices.html" <<'HTML'
-const log = [];
-let rn = 0;
+# Script lines both Media Source pages share: appending a piece and waiting for it (a failure is logged,
+# the fetching goes on), opening a MediaSource on a muted <video>, and playing what was appended to its end.
+js_appended() {
+    cat <<'JS'
 function appended(buffer, data) {
     return new Promise(resolve => {
         if (!buffer) return resolve();
@@ -378,13 +371,48 @@ function appended(buffer, data) {
         try { buffer.appendBuffer(data); } catch (e) { log.push("append failed " + e.name); resolve(); }
     });
 }
-(async () => {
+JS
+}
+js_open_media_source() {
+    cat <<'JS'
     const video = document.createElement("video");
     video.muted = true;
     document.body.appendChild(video);
     const source = new MediaSource();
     video.src = URL.createObjectURL(source);
     await new Promise(resolve => source.addEventListener("sourceopen", resolve, {once: true}));
+JS
+}
+js_play_to_end() {
+    cat <<'JS'
+    try { source.endOfStream(); } catch (e) {}
+    await Promise.race([new Promise(r => video.onended = r), new Promise(r => setTimeout(r, 8000)),
+                        video.play().then(() => new Promise(() => {}), () => {})]);
+    log.push("played to " + video.currentTime.toFixed(1));
+JS
+}
+
+# The slice page: both renditions fetched slice by slice (video and audio in turn, rn counting every
+# request) and appended to one MediaSource; then the next page.
+write_slices_page() {
+    local media=$1
+    {
+    cat <<HTML
+<!doctype html><html><head><meta charset="utf-8"><title>slices</title></head><body><script>
+const renditions = [
+    {itag: 43, mime: "video/webm", codecs: "vp8", size: $(stat -c %s "$media/slices-video.webm"), slice: 8192},
+    {itag: 251, mime: "audio/webm", codecs: "opus", size: $(stat -c %s "$media/slices-audio.webm"), slice: 4096}];
+HTML
+    cat <<'HTML'
+const log = [];
+let rn = 0;
+HTML
+    js_appended
+    cat <<'HTML'
+(async () => {
+HTML
+    js_open_media_source
+    cat <<'HTML'
     for (const r of renditions) {
         try { r.buffer = source.addSourceBuffer(r.mime + '; codecs="' + r.codecs + '"'); }
         catch (e) { log.push("no source buffer for " + r.itag); }
@@ -401,15 +429,15 @@ function appended(buffer, data) {
             r.next = end + 1;
         }
     }
-    try { source.endOfStream(); } catch (e) {}
-    await Promise.race([new Promise(r => video.onended = r), new Promise(r => setTimeout(r, 8000)),
-                        video.play().then(() => new Promise(() => {}), () => {})]);
-    log.push("played to " + video.currentTime.toFixed(1));
+HTML
+    js_play_to_end
+    cat <<'HTML'
     sessionStorage.setItem("log", "slices " + log.join(","));
     location.href = "/hls.html";
 })();
 </script></body></html>
 HTML
+    } > "$media/slices.html"
 }
 
 # The HLS page: the playlist, then its segments in order, each fetched whole; then the next page.
@@ -434,16 +462,13 @@ HTML
 # The DASH page: the manifest, its init segment and its media segments (SegmentTemplate with a
 # SegmentTimeline) in order, appended to a MediaSource and played; then /done.
 write_dash_page() {
-    cat > "$1/dash.html" <<'HTML'
+    {
+    cat <<'HTML'
 <!doctype html><html><head><meta charset="utf-8"><title>dash</title></head><body><script>
 const log = [];
-function appended(buffer, data) {
-    return new Promise(resolve => {
-        if (!buffer) return resolve();
-        buffer.onupdateend = buffer.onerror = () => resolve();
-        try { buffer.appendBuffer(data); } catch (e) { log.push("append failed " + e.name); resolve(); }
-    });
-}
+HTML
+    js_appended
+    cat <<'HTML'
 (async () => {
     const manifest = new URL("/dash/manifest.mpd", location.href);
     const xml = new DOMParser().parseFromString(await (await fetch(manifest)).text(), "application/xml");
@@ -457,12 +482,9 @@ function appended(buffer, data) {
     const first = Number(template.getAttribute("startNumber") || 1);
     for (let n = first; n < first + count; n++) addresses.push(name(template.getAttribute("media"), n));
 
-    const video = document.createElement("video");
-    video.muted = true;
-    document.body.appendChild(video);
-    const source = new MediaSource();
-    video.src = URL.createObjectURL(source);
-    await new Promise(resolve => source.addEventListener("sourceopen", resolve, {once: true}));
+HTML
+    js_open_media_source
+    cat <<'HTML'
     let buffer = null;
     const type = representation.getAttribute("mimeType") + '; codecs="' + representation.getAttribute("codecs") + '"';
     try { buffer = source.addSourceBuffer(type); } catch (e) { log.push("no source buffer for " + type); }
@@ -471,14 +493,14 @@ function appended(buffer, data) {
         log.push(a + "=" + data.byteLength);
         await appended(buffer, data);
     }
-    try { source.endOfStream(); } catch (e) {}
-    await Promise.race([new Promise(r => video.onended = r), new Promise(r => setTimeout(r, 8000)),
-                        video.play().then(() => new Promise(() => {}), () => {})]);
-    log.push("played to " + video.currentTime.toFixed(1));
+HTML
+    js_play_to_end
+    cat <<'HTML'
     await fetch("/done?" + encodeURIComponent(sessionStorage.getItem("log") + ";dash " + log.join(",")));
 })();
 </script></body></html>
 HTML
+    } > "$1/dash.html"
 }
 
 make_streams() {
@@ -488,17 +510,7 @@ make_streams() {
     write_hls_page "$media"
     write_dash_page "$media"
     start_server "$media" "$port_file" "$done_file" "$work/streams-server.log"
-    if wanted chromium; then
-        run_chromium "$work/chromium-streams" "http://127.0.0.1:$port/slices.html" "$done_file" 120 \
-            "$work/chromium-streams.log"
-        keep_cache chromium "$work/chromium-streams" "$out/chromium-streams"
-    fi
-    if wanted firefox; then
-        rm -f "$done_file"
-        run_firefox "$work/firefox-streams" "http://127.0.0.1:$port/slices.html" "$done_file" 120 \
-            "$work/firefox-streams.log"
-        keep_cache firefox "$work/firefox-streams" "$out/firefox-streams"
-    fi
+    play_in_browsers streams "http://127.0.0.1:$port/slices.html" "$done_file"
     stop_server
     rm -rf "$out/originals/streams"
     mkdir -p "$out/originals/streams"
