@@ -8,6 +8,8 @@ Paths that start with a mode give the file after it in that mode:
   /gzip/<file>, /deflate/<file>, /br/<file>, /zstd/<file>  the whole file, encoded (Content-Encoding)
   /pieces/<file>   an open range ("bytes=N-") is answered with at most 4 KiB
   /slow/<file>     the answer trickles out (the page leaves before it ends)
+  /stall/<file>    the first 264 KiB at once, then the rest trickles out (Firefox writes the first 256 KiB
+                   chunk of its entry to disk before the answer ends)
 "/videoplayback?...&itag=N&range=A-B&..." is a slice of a stream as streaming sites fetch it: the rendition
 named by itag (SLICED), bytes A to B answered with 200 and only those bytes; other parameters are ignored.
 Usage: cache-fixture-server.py <folder> <port file> <done file>
@@ -28,6 +30,7 @@ FOLDER, PORT_FILE, DONE_FILE = sys.argv[1:4]
 ALIASES = {"/videoplayback": "/videoplayback.mp4"}
 ENCODINGS = ("gzip", "deflate", "br", "zstd")
 PIECE = 4096
+STALL_AFTER = 264 * 1024
 CACHE_FOR_A_YEAR = "public, max-age=31536000, immutable"
 SLICED = {"43": "slices-video.webm", "251": "slices-audio.webm"}
 
@@ -79,7 +82,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         headers["Accept-Ranges"] = "bytes"
         asked = re.fullmatch(r"bytes=(\d*)-(\d*)", self.headers.get("Range", ""))
         if not asked or (not asked.group(1) and not asked.group(2)):
-            self.answer(200, headers, data, slow=mode == "slow")
+            self.answer(200, headers, data, self.trickle_from(mode))
             return
         if asked.group(1):
             start = int(asked.group(1))
@@ -96,7 +99,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             return
         headers["Content-Range"] = "bytes %d-%d/%d" % (start, end, len(data))
-        self.answer(206, headers, data[start:end + 1], slow=mode == "slow")
+        self.answer(206, headers, data[start:end + 1], self.trickle_from(mode))
 
     def slice(self, query):
         asked = re.fullmatch(r"(\d+)-(\d+)", query["range"][0])
@@ -115,17 +118,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
                    "Content-Type": query.get("mime", [self.guess_type(path)])[0]}
         self.answer(200, headers, data[start:end + 1])
 
-    def answer(self, status, headers, body, slow=False):
+    @staticmethod
+    def trickle_from(mode):
+        return {"slow": 0, "stall": STALL_AFTER}.get(mode)
+
+    def answer(self, status, headers, body, trickle_from=None):
+        """Sends the body at once, or from byte trickle_from on 2 KiB every half second."""
         self.send_response(status)
         for key, value in headers.items():
             self.send_header(key, value)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         try:
-            if not slow:
+            if trickle_from is None:
                 self.wfile.write(body)
                 return
-            for i in range(0, len(body), 2048):
+            self.wfile.write(body[:trickle_from])
+            self.wfile.flush()
+            for i in range(trickle_from, len(body), 2048):
                 self.wfile.write(body[i:i + 2048])
                 self.wfile.flush()
                 time.sleep(0.5)

@@ -24,7 +24,12 @@
 #    /dash/chunk-0-00001.m4s ... chunk-0-00004.m4s in that order (200), appended to a SourceBuffer.
 #  The pages themselves (slices.html, hls.html, dash.html) and a 404 favicon.ico are cached too; Firefox
 #  also keeps an about:home entry.
-# Usage: make-cache-fixtures.sh [output folder] [all|fetched|played|streams] [both|chromium|firefox]
+# Then "killed": what a Firefox killed during a download leaves (firefox-killed/cache2): the page fetches
+# /stall/noise.webm (originals/killed/noise.webm, 2 s of VP8 noise), whose answer stops after 264 KiB, and
+# fetches it again with cache: "reload", which dooms the first entry; then Firefox is killed (SIGKILL).
+# Left: cache2/doomed/<number> and entries/<hash> of the new answer, each the first 256 KiB of the body
+# and 8 bytes 0xff, no metadata; the page, favicon.ico and about:home entries.
+# Usage: make-cache-fixtures.sh [output folder] [all|fetched|played|streams|killed] [both|chromium|firefox]
 # (the browsers apply to the played and streams caches; the fetched ones are always made by both)
 # Needs: chromium firefox-esr ffmpeg python3 brotli zstd (Debian packages). The tests only read the results.
 set -euo pipefail
@@ -320,6 +325,40 @@ play_in_browsers() {
     done
 }
 
+# What Firefox leaves when it is killed while it writes an entry that a second request doomed.
+make_killed() {
+    local media="$work/killed" port_file="$work/killed-port" done_file="$work/killed-done"
+    local profile="$work/firefox-killed"
+    mkdir -p "$media"
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=duration=2:size=320x240:rate=10,noise=alls=60:allf=t" \
+        -fflags +bitexact -flags:v +bitexact -c:v libvpx -b:v 1300k -g 10 "$media/noise.webm"
+    cat > "$media/stall.html" <<'HTML'
+<!doctype html><html><head><meta charset="utf-8"><title>killed</title></head><body><script>
+(async () => {
+    fetch("/stall/noise.webm").then(r => r.arrayBuffer()).catch(() => {});
+    await new Promise(r => setTimeout(r, 3000));
+    fetch("/stall/noise.webm", {cache: "reload"}).then(r => r.arrayBuffer()).catch(() => {});
+    await new Promise(r => setTimeout(r, 3000));
+    await fetch("/done?stalled");
+})();
+</script></body></html>
+HTML
+    start_server "$media" "$port_file" "$done_file" "$work/killed-server.log"
+    write_firefox_prefs "$profile"
+    HOME="$profile-home" firefox-esr --headless --no-remote --profile "$profile" \
+        "http://127.0.0.1:$port/stall.html" > "$work/firefox-killed.log" 2>&1 &
+    local pid=$!
+    for _ in $(seq 300); do [ -s "$done_file" ] && break; sleep 0.1; done
+    echo "firefox: $(cat "$done_file" 2>/dev/null || echo 'the page did not finish')" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    stop_server
+    keep_cache firefox "$profile" "$out/firefox-killed"
+    rm -rf "$out/originals/killed"
+    mkdir -p "$out/originals/killed"
+    cp "$media/noise.webm" "$out/originals/killed/"
+}
+
 # Whether the browsers named on the command line (both by default) include this one.
 wanted() { [ "$browsers" = both ] || [ "$browsers" = "$1" ]; }
 
@@ -519,10 +558,11 @@ make_streams() {
 }
 
 case "$what" in
-all) make_fetched; make_played; make_streams ;;
+all) make_fetched; make_played; make_streams; make_killed ;;
 fetched) make_fetched ;;
 played) make_played ;;
 streams) make_streams ;;
-*) echo "usage: $0 [output folder] [all|fetched|played|streams] [both|chromium|firefox]" >&2; exit 2 ;;
+killed) make_killed ;;
+*) echo "usage: $0 [output folder] [all|fetched|played|streams|killed] [both|chromium|firefox]" >&2; exit 2 ;;
 esac
 du -sh "$out"

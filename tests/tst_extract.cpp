@@ -169,11 +169,14 @@ private slots:
 
     // Media the cache keeps only in part are left out and counted; with --partial they are saved under a
     // name that says so, holding the bytes up to their first gap. No other saved file is anything but a
-    // whole original.
+    // whole original. What a Firefox killed during a download leaves (a doomed file and an entry, each the
+    // body's first 256 KiB and 8 bytes of the browser's, without records) is never saved: not whole, and
+    // where the body ends is unknown, so no part of it either.
     void partialMedia_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("partial");
         QTest::addColumn<QList<PartialMedium>>("parts");
+        QTest::addColumn<int>("neverSaved");
         // Chromium: the start of a file, two ranges with a gap, a media element stopped early, a fetch left
         // during a slow answer. Firefox: only the first of the 4 KiB answers, the fetch left.
         const QList<PartialMedium> chromium{{"tone (partial).wav", "tone.wav", 2000},
@@ -184,23 +187,28 @@ private slots:
                                            {"clip (partial).mp4", "clip.mp4", 14336}};
         for (const bool partial : {false, true}) {
             const char* how = partial ? "--partial" : "left out";
-            QTest::addRow("chromium %s", how) << Data("chromium-played/Cache_Data") << partial << chromium;
-            QTest::addRow("firefox %s", how) << Data("firefox-played/cache2") << partial << firefox;
+            QTest::addRow("chromium %s", how) << Data("chromium-played/Cache_Data") << partial << chromium << 0;
+            QTest::addRow("firefox %s", how) << Data("firefox-played/cache2") << partial << firefox << 0;
+            QTest::addRow("firefox killed %s", how) << Data("firefox-killed/cache2") << partial
+                                                    << QList<PartialMedium>() << 2;
         }
     }
     void partialMedia() {
         QFETCH(QString, source);
         QFETCH(bool, partial);
         QFETCH(QList<PartialMedium>, parts);
+        QFETCH(int, neverSaved);
         TestTree destination;
         QStringList arguments{"--extract", source, destination.root()};
         if (partial) arguments << "--partial";
         const Run run = Extract(arguments);
         QCOMPARE(run.err, QString());
         QCOMPARE(run.status, 0);
-        const QString leftOut =
-            QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(parts.size());
-        QCOMPARE(run.lines().contains(leftOut), !partial);
+        const int leftOut = neverSaved + (partial ? 0 : int(parts.size()));
+        QCOMPARE(run.lines().contains(
+                     QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(leftOut)),
+                 leftOut > 0);
+        QCOMPARE(run.savedNames().size(), Entries(destination.root()).size());
         for (const PartialMedium& p : parts) {
             const QString saved = destination.root() + p.name;
             QCOMPARE(QFileInfo::exists(saved), partial);

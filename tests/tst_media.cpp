@@ -14,10 +14,15 @@
 
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QTreeWidget>
+#include <QScopeGuard>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -276,19 +281,33 @@ private slots:
     // A file where Firefox keeps its entries that does not parse as one may hold the browser's records
     // after the body: no part of it is copied, and it is never called whole. Elsewhere the same bytes
     // are a plain file.
+    // --extract opens the files it walks through their folder's descriptor ("/proc/self/fd/<n>/<name>"): the
+    // folder a file lies in counts all the same.
     void firefoxFileThatDoesNotParse_data() {
         QTest::addColumn<QString>("relativePath");
+        QTest::addColumn<bool>("throughFolder");
         QTest::addColumn<bool>("browsersFile");
-        QTest::newRow("entries") << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << true;
-        QTest::newRow("doomed") << "cache2/doomed/2022518483" << true;
-        QTest::newRow("elsewhere") << "music/tone.ogg" << false;
+        for (const bool throughFolder : {false, true}) {
+            const char* how = throughFolder ? ", through its folder" : "";
+            QTest::addRow("entries%s", how) << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << throughFolder
+                                            << true;
+            QTest::addRow("doomed%s", how) << "cache2/doomed/2022518483" << throughFolder << true;
+            QTest::addRow("elsewhere%s", how) << "music/tone.ogg" << throughFolder << false;
+            QTest::addRow("a folder named doomed elsewhere%s", how) << "music/doomed/2022518483" << throughFolder
+                                                                     << false;
+        }
     }
     void firefoxFileThatDoesNotParse() {
         QFETCH(QString, relativePath);
+        QFETCH(bool, throughFolder);
         QFETCH(bool, browsersFile);
         TestTree tree;
         const QByteArray bytes = ReadAll(Data("originals/tone.ogg")) + QByteArray(":http://x/tone.ogg\0response-head\0", 34);
-        const QString path = tree.file(relativePath, bytes);
+        QString path = tree.file(relativePath, bytes);
+        const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(folder >= 0);
+        const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+        if (throughFolder) path = QStringLiteral("/proc/self/fd/%1/%2").arg(folder).arg(QFileInfo(path).fileName());
         const RecognisedContent content = RecogniseContent(path);
         QCOMPARE(content.type, QString("OGG"));
         QCOMPARE(content.whole, !browsersFile);

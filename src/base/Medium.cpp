@@ -1,8 +1,11 @@
 #include "base/Medium.h"
 
+#include "base/FileNameCodec.h"
 #include "base/SparseEntry.h"
 
 #include <algorithm>
+#include <climits>
+#include <unistd.h>
 
 qint64 MediumLayout::storedSize() const {
     qint64 sum = 0;
@@ -87,8 +90,25 @@ void LayOutSparse(MediumLayout& layout, const QByteArray& headers, const SparseF
     layout.extents = PlaceRanges(std::move(stored));
 }
 
+namespace {
+
+// A file opened through its folder's descriptor ("/proc/self/fd/<n>/<name>", as the walk of --extract opens
+// them) lies in the folder that descriptor's link names; other paths are where they say.
+QString FolderRevealed(const QString& path) {
+    static const QString descriptors = QStringLiteral("/proc/self/fd/");
+    if (!path.startsWith(descriptors)) return path;
+    const qsizetype slash = path.indexOf(u'/', descriptors.size());
+    if (slash < 0) return path;
+    char folder[PATH_MAX];
+    const ssize_t length = ::readlink(FileNameCodec::encode(path.left(slash)).constData(), folder, sizeof folder);
+    if (length <= 0 || length >= ssize_t(sizeof folder)) return path;
+    return FileNameCodec::decode(folder, length) + path.mid(slash);
+}
+
+} // namespace
+
 bool IsFirefoxEntryPath(const QString& path) {
-    const QStringList parts = path.split(u'/');
+    const QStringList parts = FolderRevealed(path).split(u'/');
     if (parts.size() >= 3 && parts.at(parts.size() - 2) == QStringLiteral("doomed") &&
         parts.at(parts.size() - 3) == QStringLiteral("cache2"))
         return true;
