@@ -24,13 +24,16 @@
 #    /dash/chunk-0-00001.m4s ... chunk-0-00004.m4s in that order (200), appended to a SourceBuffer.
 #  The pages themselves (slices.html, hls.html, dash.html) and a 404 favicon.ico are cached too; Firefox
 #  also keeps an about:home entry.
-# Then "killed": what a Firefox killed during a download leaves (firefox-killed/cache2): the page fetches
+# Then "killed": what a Chromium killed during downloads leaves (chromium-killed/Cache_Data): slow.html plays
+# /slow/clip.mp4 in a <video> (a sparse entry) and fetches /slow/tone.flac (a plain entry), both answers
+# trickling 2 KiB every half second, and Chromium is killed (SIGKILL) 2 s later: both are kept in part.
+# And what a Firefox killed during a download leaves (firefox-killed/cache2): the page fetches
 # /stall/noise.webm (originals/killed/noise.webm, 2 s of VP8 noise), whose answer stops after 264 KiB, and
 # fetches it again with cache: "reload", which dooms the first entry; then Firefox is killed (SIGKILL).
 # Left: cache2/doomed/<number> and entries/<hash> of the new answer, each the first 256 KiB of the body
 # and 8 bytes 0xff, no metadata; the page, favicon.ico and about:home entries.
 # Usage: make-cache-fixtures.sh [output folder] [all|fetched|played|streams|killed] [both|chromium|firefox]
-# (the browsers apply to the played and streams caches; the fetched ones are always made by both)
+# (the browsers apply to the played, streams and killed caches; the fetched ones are always made by both)
 # Needs: chromium firefox-esr ffmpeg python3 brotli zstd (Debian packages). The tests only read the results.
 set -euo pipefail
 
@@ -220,29 +223,32 @@ wait_for_quit() {
     wait "$pid" 2>/dev/null || true
 }
 
-# Opens a page in headless Chromium with a fresh profile, waits for it and closes the browser.
-run_chromium() {
-    local profile=$1 page=$2 done_file=$3 seconds=$4 log=$5
+# Start a browser on a page with a fresh profile, in the background; browser_pid is its process.
+start_chromium() {
+    local profile=$1 page=$2 log=$3
     chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync \
         --autoplay-policy=no-user-gesture-required --remote-debugging-port=0 \
         --user-data-dir="$profile" "$page" > "$log" 2>&1 &
-    local pid=$!
-    wait_for_page "$done_file" chromium "$seconds"
-    devtools_close "$profile" || kill -TERM "$pid" 2>/dev/null || true
-    wait_for_quit "$pid"
+    browser_pid=$!
 }
-
-# The same with headless Firefox ESR; its cache ends up in <profile>/cache/cache2.
-run_firefox() {
-    local profile=$1 page=$2 done_file=$3 seconds=$4 log=$5
+# Firefox ESR's cache ends up in <profile>/cache/cache2.
+start_firefox() {
+    local profile=$1 page=$2 log=$3
     write_firefox_prefs "$profile"
     HOME="$profile-home" firefox-esr --headless --no-remote --remote-debugging-port=0 --profile "$profile" \
         "$page" > "$log" 2>&1 &
-    local pid=$!
-    wait_for_page "$done_file" firefox "$seconds"
-    bidi_close "$log" || kill -TERM "$pid" 2>/dev/null || true
-    wait_for_quit "$pid"
+    browser_pid=$!
+}
+
+# Opens a page in a browser (chromium or firefox), waits for it and closes the browser the orderly way.
+run_browser() {
+    local browser=$1 profile=$2 page=$3 done_file=$4 seconds=$5 log=$6
+    "start_$browser" "$profile" "$page" "$log"
+    wait_for_page "$done_file" "$browser" "$seconds"
+    if [ "$browser" = chromium ]; then devtools_close "$profile"; else bidi_close "$log"; fi ||
+        kill -TERM "$browser_pid" 2>/dev/null || true
+    wait_for_quit "$browser_pid"
 }
 
 make_played() {
@@ -320,18 +326,19 @@ play_in_browsers() {
     for browser in chromium firefox; do
         wanted "$browser" || continue
         rm -f "$done_file"
-        "run_$browser" "$work/$browser-$name" "$page" "$done_file" 120 "$work/$browser-$name.log"
+        run_browser "$browser" "$work/$browser-$name" "$page" "$done_file" 120 "$work/$browser-$name.log"
         keep_cache "$browser" "$work/$browser-$name" "$out/$browser-$name"
     done
 }
 
-# What Firefox leaves when it is killed while it writes an entry that a second request doomed.
+# What the browsers leave when they are killed (SIGKILL) while they write entries: Firefox an entry that a
+# second request doomed (stall.html), Chromium a media element's sparse entry and a plain fetch (slow.html).
 make_killed() {
-    local media="$work/killed" port_file="$work/killed-port" done_file="$work/killed-done"
-    local profile="$work/firefox-killed"
+    local media="$work/killed" port_file="$work/killed-port" done_file="$work/killed-done" browser
     mkdir -p "$media"
     ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc=duration=2:size=320x240:rate=10,noise=alls=60:allf=t" \
         -fflags +bitexact -flags:v +bitexact -c:v libvpx -b:v 1300k -g 10 "$media/noise.webm"
+    cp "$out/originals/clip.mp4" "$out/originals/tone.flac" "$media/"
     cat > "$media/stall.html" <<'HTML'
 <!doctype html><html><head><meta charset="utf-8"><title>killed</title></head><body><script>
 (async () => {
@@ -343,17 +350,34 @@ make_killed() {
 })();
 </script></body></html>
 HTML
+    cat > "$media/slow.html" <<'HTML'
+<!doctype html><html><head><meta charset="utf-8"><title>killed</title></head><body><script>
+(async () => {
+    const video = document.createElement("video");
+    video.muted = true;
+    video.preload = "auto";
+    video.src = "/slow/clip.mp4";
+    document.body.appendChild(video);
+    fetch("/slow/tone.flac").then(r => r.arrayBuffer()).catch(() => {});
+    await new Promise(r => setTimeout(r, 2000));
+    await fetch("/done?slow");
+})();
+</script></body></html>
+HTML
     start_server "$media" "$port_file" "$done_file" "$work/killed-server.log"
-    write_firefox_prefs "$profile"
-    HOME="$profile-home" firefox-esr --headless --no-remote --profile "$profile" \
-        "http://127.0.0.1:$port/stall.html" > "$work/firefox-killed.log" 2>&1 &
-    local pid=$!
-    for _ in $(seq 300); do [ -s "$done_file" ] && break; sleep 0.1; done
-    echo "firefox: $(cat "$done_file" 2>/dev/null || echo 'the page did not finish')" >&2
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    for browser in chromium firefox; do
+        wanted "$browser" || continue
+        rm -f "$done_file"
+        local page=slow.html
+        [ "$browser" = firefox ] && page=stall.html
+        "start_$browser" "$work/$browser-killed" "http://127.0.0.1:$port/$page" "$work/$browser-killed.log"
+        for _ in $(seq 300); do [ -s "$done_file" ] && break; sleep 0.1; done
+        echo "$browser: $(cat "$done_file" 2>/dev/null || echo 'the page did not finish')" >&2
+        kill -KILL "$browser_pid" 2>/dev/null || true
+        wait "$browser_pid" 2>/dev/null || true
+        keep_cache "$browser" "$work/$browser-killed" "$out/$browser-killed"
+    done
     stop_server
-    keep_cache firefox "$profile" "$out/firefox-killed"
     rm -rf "$out/originals/killed"
     mkdir -p "$out/originals/killed"
     cp "$media/noise.webm" "$out/originals/killed/"

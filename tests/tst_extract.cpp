@@ -169,9 +169,9 @@ private slots:
 
     // Media the cache keeps only in part are left out and counted; with --partial they are saved under a
     // name that says so, holding the bytes up to their first gap. No other saved file is anything but a
-    // whole original. What a Firefox killed during a download leaves (a doomed file and an entry, each the
-    // body's first 256 KiB and 8 bytes of the browser's, without records) is never saved: not whole, and
-    // where the body ends is unknown, so no part of it either.
+    // whole original. So for what a killed Chromium leaves; what a killed Firefox leaves (a doomed file and
+    // an entry, each the body's first 256 KiB and 8 bytes of the browser's, without records) is never
+    // saved: not whole, and where the body ends is unknown, so no part of it either.
     void partialMedia_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("partial");
@@ -185,10 +185,15 @@ private slots:
                                             {"tagged-v1 (partial).mp3", "tagged-v1.mp3", 1000}};
         const QList<PartialMedium> firefox{{"tone (partial).flac", "tone.flac", 4096},
                                            {"clip (partial).mp4", "clip.mp4", 14336}};
+        // Chromium killed while a <video> and a fetch() read slow answers: a sparse entry and a plain one.
+        const QList<PartialMedium> chromiumKilled{{"clip (partial).mp4", "clip.mp4", 8192},
+                                                  {"tone (partial).flac", "tone.flac", 10240}};
         for (const bool partial : {false, true}) {
             const char* how = partial ? "--partial" : "left out";
             QTest::addRow("chromium %s", how) << Data("chromium-played/Cache_Data") << partial << chromium << 0;
             QTest::addRow("firefox %s", how) << Data("firefox-played/cache2") << partial << firefox << 0;
+            QTest::addRow("chromium killed %s", how) << Data("chromium-killed/Cache_Data") << partial
+                                                     << chromiumKilled << 0;
             QTest::addRow("firefox killed %s", how) << Data("firefox-killed/cache2") << partial
                                                     << QList<PartialMedium>() << 2;
         }
