@@ -60,10 +60,12 @@ void CheckDecoding(const QByteArray& bytes) {
     if (!decoded.finished()) std::abort();
 }
 
-// The stream after a valid identifier, fed in pieces whose sizes the first byte chooses.
+// A snappy-framed stream fed in pieces whose sizes the first byte chooses.
 void CheckSnappyFrames(const QByteArray& bytes) {
     if (bytes.isEmpty()) return;
-    const QByteArray stream = QByteArray("\xff\x06\x00\x00sNaPpY", 10) + bytes.mid(1);
+    // A body from a store is taken as it is; other bytes get the identifier in front of them.
+    const QByteArray stream =
+        StartsSnappyFramed(bytes) ? bytes : QByteArray("\xff\x06\x00\x00sNaPpY", 10) + bytes.mid(1);
     const qsizetype piece = 1 + uchar(bytes.at(0));
     SnappyFrameDecoder decoder;
     qint64 out = 0;

@@ -302,23 +302,39 @@ private slots:
         QSqlDatabase::removeDatabase(lockName);
     }
 
-    // A body cut at a chunk boundary still decodes; the size the database gives tells it is not whole,
-    // and only its first part may be saved, under a name that says so.
-    void bodyCutAtChunkBoundary() {
+    // A body cut at a chunk boundary, or still being written, decodes without a fault: the size the
+    // database gives, or the name Firefox writes it under, tells it is not whole, and only its first part
+    // may be saved, under a name that says so.
+    void unfinishedBodies_data() {
+        QTest::addColumn<bool>("stillWritten");
+        QTest::newRow("cut at a chunk boundary") << false;
+        QTest::newRow("still being written") << true;
+    }
+    void unfinishedBodies() {
+        QFETCH(bool, stillWritten);
         TestTree tree;
         QString cache;
-        const QString body = CopyFirefoxStore(tree, &cache);
+        QString body = CopyFirefoxStore(tree, &cache);
         const QByteArray stream = ReadAll(body);
         // The stream identifier (10 bytes), then the first chunk: its type, 24-bit length and data.
         const qsizetype firstChunk =
             10 + 4 + (uchar(stream.at(11)) | uchar(stream.at(12)) << 8 | uchar(stream.at(13)) << 16);
-        QVERIFY(QFile::resize(body, firstChunk));
+        if (stillWritten) {
+            const QString written = body.chopped(6) + QStringLiteral(".tmp");
+            QVERIFY(QFile::rename(body, written));
+            body = written;
+        } else {
+            QVERIFY(QFile::resize(body, firstChunk));
+        }
+        const QByteArray original = ReadAll(Data("originals-serviceworker/long-tone.wav"));
+        const qsizetype readable = stillWritten ? original.size() : 65536;
         const ContentReader content(body);
         QVERIFY(content.problem().isEmpty());
-        QCOMPARE(content.size(), 65536);
         QVERIFY(!content.isWhole());
-        QCOMPARE(Readable(content), ReadAll(Data("originals-serviceworker/long-tone.wav")).left(65536));
-        QVERIFY(!RecogniseContent(body).whole);
+        QCOMPARE(Readable(content), original.left(readable));
+        const RecognisedContent recognised = RecogniseContent(body);
+        QVERIFY(!recognised.whole);
+        QVERIFY(PartOfMediumCanBeSaved(recognised));
         const ContentCopyResult whole = CopyContentFile(body, tree.root() + "whole", ExistingTarget::Keep);
         QCOMPARE(whole.problem, ContentCopyResult::Problem::NotWhole);
         QVERIFY(!QFileInfo::exists(tree.root() + "whole"));

@@ -123,8 +123,9 @@ void ContentReader::openSnappyFramed(const QString& path, qint64 size) {
     ResponseFacts facts;
     facts.encoding = kSnappyFramedEncoding;
     LayOutEntryFacts(layout_, entry_, facts);
-    // A stream cut at a chunk boundary still decodes: the size Firefox wrote tells.
-    layout_.damaged = stored.diskSize >= 0 && stored.diskSize != size;
+    // A stream cut at a chunk boundary still decodes: the size Firefox wrote tells, or that the body
+    // is still being written.
+    layout_.damaged = stored.unfinished || (stored.diskSize >= 0 && stored.diskSize != size);
 }
 
 // A Chromium "_0" with an empty body (or cut short after its key) and a "_s" beside it with the same key

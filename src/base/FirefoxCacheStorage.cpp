@@ -109,14 +109,21 @@ QHash<QString, FirefoxStoredBody> ReadFolder(const QString& folder) {
 
 } // namespace
 
-bool IsFirefoxCacheStorageBody(const QString& path) {
+namespace {
+// Whether the path is a file in "morgue/<digits>/" named "{...}" and the ending.
+bool IsMorgueFile(const QString& path, const QString& ending) {
     const QStringList parts = path.split(u'/');
     if (parts.size() < 4 || parts.at(parts.size() - 3) != QStringLiteral("morgue")) return false;
     const QString& number = parts.at(parts.size() - 2);
     if (number.isEmpty() || !std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }))
         return false;
     const QString& name = parts.last();
-    return name.startsWith(u'{') && name.endsWith(QStringLiteral("}.final"));
+    return name.startsWith(u'{') && name.endsWith(u'}' + ending);
+}
+} // namespace
+
+bool IsFirefoxCacheStorageBody(const QString& path) {
+    return IsMorgueFile(path, QStringLiteral(".final"));
 }
 
 namespace {
@@ -135,7 +142,11 @@ QString NamedPath(const QString& path) {
 
 FirefoxStoredBody FirefoxCacheStorageLookup(const QString& openPath) {
     const QString path = NamedPath(openPath);
-    if (!IsFirefoxCacheStorageBody(path)) return {};
+    if (!IsFirefoxCacheStorageBody(path)) {
+        FirefoxStoredBody body;
+        body.unfinished = IsMorgueFile(path, QStringLiteral(".tmp"));
+        return body;
+    }
     const QStringList parts = path.split(u'/');
     const QString folder = parts.mid(0, parts.size() - 3).join(u'/');
     const QString body = parts.last().chopped(int(sizeof(".final") - 1));

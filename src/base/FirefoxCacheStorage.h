@@ -20,6 +20,7 @@ bool IsFirefoxCacheStorageBody(const QString& path);
 struct FirefoxStoredBody {
     QString address;
     qint64 diskSize = -1;
+    bool unfinished = false; // a body still being written ("morgue/<n>/{...}.tmp")
 };
 // The path may also name the body through its folder's open descriptor ("/proc/self/fd/<n>/<name>").
 FirefoxStoredBody FirefoxCacheStorageLookup(const QString& path);
