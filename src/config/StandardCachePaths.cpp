@@ -78,14 +78,25 @@ void AddChromium(QStringList& out, const QString& cacheHome, const ChromiumBrows
     }
 }
 
-void AddBrowsers(QStringList& out, const QString& cacheFolder) {
-    const QString home = cacheFolder.endsWith(u'/') ? cacheFolder : cacheFolder + u'/';
-    AddChromium(out, home, kChrome);
-    AddChromium(out, home, kChromium);
-    AddIfFolder(out, home + QStringLiteral("mozilla/firefox"));
-    AddChromium(out, home, kOpera);
+// The browsers in the order they are tried: Chrome, Chromium, Firefox, Opera, then the others.
+template <typename Chromium, typename Firefox>
+void InBrowserOrder(const Chromium& chromium, const Firefox& firefox) {
+    chromium(kChrome);
+    chromium(kChromium);
+    firefox();
+    chromium(kOpera);
     for (const ChromiumBrowser& browser : kOthers)
-        AddChromium(out, home, browser);
+        chromium(browser);
+}
+
+QString WithSlash(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+void AddBrowsers(QStringList& out, const QString& cacheFolder) {
+    const QString home = WithSlash(cacheFolder);
+    InBrowserOrder([&](const ChromiumBrowser& browser) { AddChromium(out, home, browser); },
+                   [&] { AddIfFolder(out, home + QStringLiteral("mozilla/firefox")); });
 }
 
 // Sandboxed installs keep their own cache folder: a Snap's in ~/snap/<name>/common/.cache, a Flatpak's
@@ -139,13 +150,9 @@ void AddFirefoxStores(QStringList& out, const QString& profilesFolder) {
 
 // The stores of every browser whose settings are below configHome, and of Firefox below mozillaHome.
 void AddStores(QStringList& out, const QString& configHome, const QString& mozillaHome) {
-    const QString home = configHome.endsWith(u'/') ? configHome : configHome + u'/';
-    AddChromiumStores(out, home, kChrome);
-    AddChromiumStores(out, home, kChromium);
-    AddFirefoxStores(out, mozillaHome + QStringLiteral("/firefox"));
-    AddChromiumStores(out, home, kOpera);
-    for (const ChromiumBrowser& browser : kOthers)
-        AddChromiumStores(out, home, browser);
+    const QString home = WithSlash(configHome);
+    InBrowserOrder([&](const ChromiumBrowser& browser) { AddChromiumStores(out, home, browser); },
+                   [&] { AddFirefoxStores(out, mozillaHome + QStringLiteral("/firefox")); });
 }
 
 QString UserConfigFolder() {
