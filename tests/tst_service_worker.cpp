@@ -332,6 +332,7 @@ private slots:
         QVERIFY(content.problem().isEmpty());
         QVERIFY(!content.isWhole());
         QCOMPARE(Readable(content), original.left(readable));
+        QCOMPARE(content.medium().percentStored(), stillWritten ? -1 : int(firstChunk * 100 / stream.size()));
         const RecognisedContent recognised = RecogniseContent(body);
         QVERIFY(!recognised.whole);
         QVERIFY(PartOfMediumCanBeSaved(recognised));

@@ -123,9 +123,10 @@ void ContentReader::openSnappyFramed(const QString& path, qint64 size) {
     ResponseFacts facts;
     facts.encoding = kSnappyFramedEncoding;
     LayOutEntryFacts(layout_, entry_, facts);
-    // A stream cut at a chunk boundary still decodes: the size Firefox wrote tells, or that the body
-    // is still being written.
-    layout_.damaged = stored.unfinished || (stored.diskSize >= 0 && stored.diskSize != size);
+    // A stream cut at a chunk boundary still decodes: the size Firefox wrote it with tells (and how much
+    // of it is there), or that it is still being written.
+    layout_.totalSize = stored.diskSize;
+    layout_.damaged = stored.unfinished;
 }
 
 // A Chromium "_0" with an empty body (or cut short after its key) and a "_s" beside it with the same key
@@ -260,7 +261,7 @@ RecognisedContent RecogniseContent(const QString& path) {
     // For a browser's cache entry the head is that of the body it keeps.
     const ContentReader reader(path);
     const ContentHead content = HeadOf(reader, path, kModernHeadSize);
-    return {RecogniseType(content.head), reader.medium().address, content.entry, reader.medium(), reader.size(),
+    return {RecogniseType(content.head), content.entry.address, content.entry, reader.medium(), reader.size(),
             !reader.isOpen() || reader.isWhole()};
 }
 
