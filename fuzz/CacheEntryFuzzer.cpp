@@ -1,13 +1,16 @@
 // libFuzzer target: the cache entry parser (from memory and from a file, which must agree), the type
 // recognition of the content head, and the name taken from the entry's address; the same bytes as a
 // sparse entry's ranges file (its medium is never called whole unless its ranges cover it), as response
-// headers, and as an encoded body (decoding stays within its bound).
+// headers, and as an encoded body (decoding stays within its bound); as a snappy-framed stream fed in
+// pieces (every chunk out at most 64 KiB, the whole within its bound) and as a Cache Storage record.
 
 #include "base/BodyDecoder.h"
 #include "base/ByteSource.h"
 #include "base/CacheEntry.h"
+#include "base/CacheStorageMetadata.h"
 #include "base/Medium.h"
 #include "base/ResponseHeaders.h"
+#include "base/SnappyFrames.h"
 #include "base/SparseEntry.h"
 #include "base/FileHead.h"
 #include "base/ProposedName.h"
@@ -57,6 +60,38 @@ void CheckDecoding(const QByteArray& bytes) {
     if (!decoded.finished()) std::abort();
 }
 
+// A snappy-framed stream fed in pieces whose sizes the first byte chooses.
+void CheckSnappyFrames(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return;
+    // A body from a store is taken as it is; other bytes get the identifier in front of them.
+    const QByteArray stream =
+        StartsSnappyFramed(bytes) ? bytes : QByteArray("\xff\x06\x00\x00sNaPpY", 10) + bytes.mid(1);
+    const qsizetype piece = 1 + uchar(bytes.at(0));
+    SnappyFrameDecoder decoder;
+    qint64 out = 0;
+    const auto sink = [&](const char*, size_t n) {
+        if (n == 0 || n > 65536) std::abort();
+        out += qint64(n);
+        return true;
+    };
+    SnappyFrameDecoder::Result r = SnappyFrameDecoder::Result::More;
+    for (qsizetype at = 0; at < stream.size() && r == SnappyFrameDecoder::Result::More; at += piece)
+        r = decoder.feed(stream.constData() + at, size_t(std::min(piece, stream.size() - at)), sink);
+    if (r == SnappyFrameDecoder::Result::More) r = decoder.feed(nullptr, 0, sink);
+    if (r == SnappyFrameDecoder::Result::More) std::abort();
+    // A chunk of n stored bytes gives at most 64 KiB, and no chunk is shorter than 4 bytes with its CRC.
+    if (out > (stream.size() / 8 + 1) * 65536) std::abort();
+    if (decoder.feed("x", 1, sink) != SnappyFrameDecoder::Result::Error && r == SnappyFrameDecoder::Result::Error)
+        std::abort();
+}
+
+void CheckCacheStorage(const QByteArray& bytes) {
+    const CacheStorageResponse response = ReadCacheStorageMetadata(bytes);
+    if (!response.valid) return;
+    const ResponseFacts facts = CacheStorageFacts(response);
+    if (!facts.encoding.isEmpty() || facts.contentLength != -1) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ResponseFacts facts = ReadResponseFacts(bytes);
     if (facts.rangeTotal < -1 || facts.contentLength < -1) std::abort();
     CheckDecoding(bytes);
+    CheckSnappyFrames(bytes);
+    CheckCacheStorage(bytes);
 
     // The same bytes as a file: the buffered reader must see exactly what memory sees.
     static const int fd = ::memfd_create("entry", 0);

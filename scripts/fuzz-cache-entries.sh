@@ -14,7 +14,8 @@ corpus="$build/corpus"
 mkdir -p "$corpus" "$build/findings"
 find "$here/tests/data/cache/chromium" "$here/tests/data/cache/chromium-played" "$here/tests/data/cache/firefox" \
     "$here/tests/data/cache/firefox-played" "$here/tests/data/cache/chromium-streams" \
-    "$here/tests/data/cache/firefox-streams" "$here/tests/data/cache/fuzz" \
+    "$here/tests/data/cache/firefox-streams" "$here/tests/data/cache/fuzz" "$here/tests/data/cache/chromium-serviceworker" \
+    "$here/tests/data/cache/firefox-serviceworker/storage" \
     -type f -size -64k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
 "$build/fuzz/trovegleaner_fuzz_cache_entry" "$corpus" -max_total_time="$seconds" -max_len=65536 \
     -artifact_prefix="$build/findings/" -print_final_stats=1

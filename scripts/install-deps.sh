@@ -10,6 +10,7 @@ packages=(
     gstreamer1.0-plugins-ugly gstreamer1.0-alsa
     libgstreamer1.0-dev
     zlib1g-dev libbrotli-dev libzstd-dev
+    libsnappy-dev libqt6sql6-sqlite
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
 )
 missing=()

@@ -32,7 +32,7 @@
 # fetches it again with cache: "reload", which dooms the first entry; then Firefox is killed (SIGKILL).
 # Left: cache2/doomed/<number> and entries/<hash> of the new answer, each the first 256 KiB of the body
 # and 8 bytes 0xff, no metadata; the page, favicon.ico and about:home entries.
-# Usage: make-cache-fixtures.sh [output folder] [all|fetched|played|streams|killed] [both|chromium|firefox]
+# Usage: make-cache-fixtures.sh [output folder] [all|fetched|played|streams|killed|serviceworker] [both|chromium|firefox]
 # (the browsers apply to the played, streams and killed caches; the fetched ones are always made by both)
 # Needs: chromium firefox-esr ffmpeg python3 brotli zstd (Debian packages). The tests only read the results.
 set -euo pipefail
@@ -581,12 +581,132 @@ make_streams() {
         "$media"/chunk-*.m4s "$out/originals/streams/"
 }
 
+# The service-worker caches: a page registers a service worker that keeps media in its Cache Storage
+# (fetched past the HTTP cache, one answer gzip-encoded, one larger than a 64 KiB snappy chunk); the page
+# then fetches one of them normally, so that it is in the HTTP cache too. Chromium's CacheStorage folder
+# and HTTP cache go to chromium-serviceworker/, Firefox's storage/default/<origin>/cache folder and cache2
+# to firefox-serviceworker/; the larger medium goes to originals-serviceworker/.
+serviceworker_page() {
+    local media=$1
+    cat > "$media/sw.html" <<'HTML'
+<!doctype html><html><head><meta charset="utf-8"><title>service worker</title></head><body><script>
+(async () => {
+    const log = [];
+    try {
+        await navigator.serviceWorker.register("/sw.js");
+        const registration = await navigator.serviceWorker.ready;
+        log.push("active " + !!registration.active);
+        const cache = await caches.open("media");
+        for (let i = 0; i < 100 && (await cache.keys()).length < 6; i++) await new Promise(r => setTimeout(r, 100));
+        log.push("kept " + (await cache.keys()).length);
+        // Also in the HTTP cache: fetched by the page itself.
+        await (await fetch("/tone.ogg")).arrayBuffer();
+        log.push("fetched /tone.ogg");
+    } catch (e) {
+        log.push("failed " + e);
+    }
+    await fetch("/done?" + encodeURIComponent(log.join(";")));
+})();
+</script></body></html>
+HTML
+    cat > "$media/sw.js" <<'JS'
+const kept = ["/tagged-v2.mp3", "/tone.ogg", "/clip.mp4", "/gzip/tone.m4a", "/long-tone.wav", "/style.css"];
+self.addEventListener("install", event => {
+    event.waitUntil((async () => {
+        const cache = await caches.open("media");
+        for (const a of kept) {
+            const response = await fetch(new Request(a, {cache: "no-store"}));
+            await cache.put(a, response);
+        }
+        await self.skipWaiting();
+    })());
+});
+self.addEventListener("activate", event => event.waitUntil(self.clients.claim()));
+JS
+}
+
+make_serviceworker() {
+    local media="$work/serviceworker" port_file="$work/sw-port" done_file="$work/sw-done"
+    mkdir -p "$media"
+    cp "$out"/originals/* "$media/"
+    # Two seconds of 8-bit noise: about 88 KB that snappy cannot shrink, so its stream has two chunks.
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "anoisesrc=duration=2:sample_rate=44100:seed=17" \
+        -fflags +bitexact -flags:a +bitexact -c:a pcm_u8 "$media/long-tone.wav"
+    serviceworker_page "$media"
+    python3 "$here/cache-fixture-server.py" "$media" "$port_file" "$done_file" 2> "$work/sw-server.log" &
+    server_pid=$!
+    for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
+    local page="http://127.0.0.1:$(cat "$port_file")/sw.html"
+    sw_wait_for_page() {
+        for _ in $(seq 600); do [ -s "$done_file" ] && break; sleep 0.1; done
+        echo "$1: $(cat "$done_file" 2>/dev/null || echo 'the page did not finish')" >&2
+        sleep 5
+    }
+    sw_end_browser() {
+        for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$1" 2>/dev/null || true
+        wait "$1" 2>/dev/null || true
+    }
+
+    local chrome="$work/chromium-sw"
+    chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+        --disable-background-networking --disable-component-update --disable-sync --remote-debugging-port=0 \
+        --user-data-dir="$chrome" "$page" > "$work/chromium-sw.log" 2>&1 &
+    local pid=$!
+    sw_wait_for_page chromium
+    devtools_close "$chrome" || kill -TERM "$pid" 2>/dev/null || true
+    sw_end_browser "$pid"
+
+    rm -f "$done_file"
+    local firefox="$work/firefox-sw"
+    mkdir -p "$firefox"
+    cat > "$firefox/user.js" <<PREFS
+user_pref("browser.cache.disk.enable", true);
+user_pref("browser.cache.memory.enable", false);
+user_pref("browser.cache.disk.smart_size.enabled", false);
+user_pref("browser.cache.disk.capacity", 262144);
+user_pref("browser.cache.disk.parent_directory", "$firefox/cache");
+user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("toolkit.telemetry.enabled", false);
+user_pref("app.update.enabled", false);
+user_pref("network.http.http3.enable", false);
+user_pref("dom.serviceWorkers.enabled", true);
+user_pref("dom.serviceWorkers.testing.enabled", true);
+PREFS
+    HOME="$work/firefox-sw-home" firefox-esr --headless --no-remote --profile "$firefox" "$page" \
+        > "$work/firefox-sw.log" 2>&1 &
+    pid=$!
+    sw_wait_for_page firefox
+    kill -TERM "$pid" 2>/dev/null || true
+    sw_end_browser "$pid"
+    kill "$server_pid" 2>/dev/null || true
+    server_pid=""
+
+    rm -rf "$out/chromium-serviceworker" "$out/firefox-serviceworker" "$out/originals-serviceworker"
+    mkdir -p "$out/chromium-serviceworker/Service Worker" "$out/firefox-serviceworker" \
+        "$out/originals-serviceworker"
+    cp "$media/long-tone.wav" "$out/originals-serviceworker/"
+    cp -r "$chrome/Default/Service Worker/CacheStorage" "$out/chromium-serviceworker/Service Worker/"
+    cp -r "$chrome/Default/Cache/Cache_Data" "$out/chromium-serviceworker/"
+    local origin
+    for origin in "$firefox"/storage/default/http*; do
+        mkdir -p "$out/firefox-serviceworker/storage/default/$(basename "$origin")"
+        cp -r "$origin/cache" "$out/firefox-serviceworker/storage/default/$(basename "$origin")/"
+    done
+    cp -r "$firefox/cache/cache2" "$out/firefox-serviceworker/"
+    echo "chromium service worker files: $(find "$out/chromium-serviceworker/Service Worker" -type f | wc -l)"
+    echo "firefox service worker bodies: $(find "$out/firefox-serviceworker/storage" -name '*.final' | wc -l)"
+}
+
 case "$what" in
-all) make_fetched; make_played; make_streams; make_killed ;;
+all) make_fetched; make_played; make_streams; make_killed; make_serviceworker ;;
 fetched) make_fetched ;;
 played) make_played ;;
 streams) make_streams ;;
 killed) make_killed ;;
-*) echo "usage: $0 [output folder] [all|fetched|played|streams|killed] [both|chromium|firefox]" >&2; exit 2 ;;
+serviceworker) make_serviceworker ;;
+*) echo "usage: $0 [output folder] [all|fetched|played|streams|killed|serviceworker] [both|chromium|firefox]" >&2; exit 2 ;;
 esac
 du -sh "$out"

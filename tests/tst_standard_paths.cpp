@@ -123,11 +123,34 @@ private slots:
                    ".var/app/com.google.Chrome/cache/google-chrome/Default/Cache/Cache_Data",
                    ".var/app/org.chromium.Chromium/cache/chromium/Default/Cache",
                    ".var/app/org.mozilla.firefox/cache/mozilla/firefox"};
+        // Service workers' stores live with the profiles' settings and come after every cache folder.
+        QTest::newRow("service worker stores")
+            << QStringList{".config/chromium/Profile 1/Service Worker/CacheStorage/abc",
+                           ".config/chromium/Default/Service Worker/CacheStorage",
+                           ".config/chromium/Profile 2/Service Worker/ScriptCache",
+                           ".config/opera/Service Worker/CacheStorage",
+                           ".mozilla/firefox/x.default/storage/default/https+++a.example/cache/morgue",
+                           ".mozilla/firefox/y.other/storage/default/https+++b.example/idb",
+                           "c/chromium/Default/Cache/Cache_Data"}
+            << QStringList{"c/chromium/Default/Cache/Cache_Data",
+                           ".config/chromium/Default/Service Worker/CacheStorage",
+                           ".config/chromium/Profile 1/Service Worker/CacheStorage",
+                           ".mozilla/firefox/x.default/storage/default", ".config/opera/Service Worker/CacheStorage"};
+        QTest::newRow("service worker stores of snaps and flatpaks")
+            << QStringList{"snap/chromium/common/chromium/Default/Service Worker/CacheStorage",
+                           "snap/firefox/common/.mozilla/firefox/p.default/storage/default/https+++a/cache",
+                           ".var/app/org.chromium.Chromium/config/chromium/Default/Service Worker/CacheStorage",
+                           ".var/app/org.mozilla.firefox/.mozilla/firefox/q/storage/default/https+++b/cache"}
+            << QStringList{"snap/chromium/common/chromium/Default/Service Worker/CacheStorage",
+                           "snap/firefox/common/.mozilla/firefox/p.default/storage/default",
+                           ".var/app/org.chromium.Chromium/config/chromium/Default/Service Worker/CacheStorage",
+                           ".var/app/org.mozilla.firefox/.mozilla/firefox/q/storage/default"};
     }
     void profilesSnapsAndFlatpaks() {
         QFETCH(QStringList, folders);
         QFETCH(QStringList, expected);
         qputenv("XDG_CACHE_HOME", QFile::encodeName(home_ + "/c"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_ + "/.config"));
         MakeFolders(home_, folders);
         QStringList want;
         for (const QString& folder : expected)

@@ -1,5 +1,7 @@
 #include "base/BodyDecoder.h"
 
+#include "base/SnappyFrames.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -126,11 +128,27 @@ private:
     bool ended_ = false;
 };
 
+class SnappyFramedEngine final : public DecodedBody::Engine {
+public:
+    Result feed(const char* in, size_t size, const std::function<bool(const char*, size_t)>& sink) override {
+        switch (decoder_.feed(in, size, sink)) {
+        case SnappyFrameDecoder::Result::More: return Result::More;
+        case SnappyFrameDecoder::Result::End: return Result::End;
+        case SnappyFrameDecoder::Result::Error: break;
+        }
+        return Result::Error;
+    }
+
+private:
+    SnappyFrameDecoder decoder_;
+};
+
 std::unique_ptr<DecodedBody::Engine> EngineFor(const QByteArray& encoding) {
     if (encoding == "gzip" || encoding == "x-gzip") return std::make_unique<ZlibEngine>(true);
     if (encoding == "deflate") return std::make_unique<ZlibEngine>(false);
     if (encoding == "br") return std::make_unique<BrotliEngine>();
     if (encoding == "zstd") return std::make_unique<ZstdEngine>();
+    if (encoding == kSnappyFramedEncoding) return std::make_unique<SnappyFramedEngine>();
     return {};
 }
 

@@ -8,7 +8,9 @@ class ByteSource;
 // A browser's cache entry: a file that keeps a server's response body inside the browser's own format.
 // The body is what the server sent; the program reads it wherever it reads a found file's content.
 struct CacheEntry {
-    enum class Kind { None, ChromiumSimple, FirefoxCache2 };
+    // FirefoxCacheStorage: a body of a service worker's store, the whole file snappy-framed
+    // (base/FirefoxCacheStorage.h); found by its content, not by ParseCacheEntry.
+    enum class Kind { None, ChromiumSimple, FirefoxCache2, FirefoxCacheStorage };
     Kind kind = Kind::None;
     qint64 bodyOffset = 0; // within the file
     qint64 bodySize = 0;

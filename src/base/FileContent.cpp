@@ -2,8 +2,11 @@
 
 #include "base/BodyDecoder.h"
 #include "base/ByteSource.h"
+#include "base/CacheStorageMetadata.h"
 #include "base/FileHead.h"
 #include "base/FileNameCodec.h"
+#include "base/FirefoxCacheStorage.h"
+#include "base/SnappyFrames.h"
 #include "base/SparseEntry.h"
 
 #include <QCoreApplication>
@@ -86,8 +89,19 @@ ContentReader::ContentReader(const QString& path) {
     entry_ = ParseCacheEntry(pieces_[0]->source);
     if (entry_.kind == CacheEntry::Kind::None || entry_.kind == CacheEntry::Kind::ChromiumSimple) openSparse(path);
     if (layout_.sparse) return;
-    if (entry_.isEntry()) {
-        LayOutEntryBody(layout_, entry_, pieces_[0]->source.bytesAt(entry_.headersOffset, entry_.headersSize));
+    if (!entry_.isEntry() && StartsSnappyFramed(pieces_[0]->source.bytesAt(0, kSnappyStreamIdentifierSize))) {
+        openSnappyFramed(path, size);
+    } else if (entry_.isEntry()) {
+        const QByteArray headers = pieces_[0]->source.bytesAt(entry_.headersOffset, entry_.headersSize);
+        // A service worker's Cache Storage keeps the body as the page received it (decoded).
+        const CacheStorageResponse stored = entry_.kind == CacheEntry::Kind::ChromiumSimple
+                                                ? ReadCacheStorageMetadata(headers)
+                                                : CacheStorageResponse();
+        if (stored.valid) {
+            LayOutEntryFacts(layout_, entry_, CacheStorageFacts(stored));
+        } else {
+            LayOutEntryBody(layout_, entry_, headers);
+        }
     } else {
         LayOutPlainFile(layout_, size);
         layout_.endUnknown = IsFirefoxEntryPath(path);
@@ -97,6 +111,22 @@ ContentReader::ContentReader(const QString& path) {
             layout_.encoding, layout_.prefixSize(),
             [this](qint64 offset, qint64 count, char* out) { return readStored(offset, count, out); });
     }
+}
+
+// A snappy-framed file is a body of Firefox's Cache Storage: all of it is the (framed) body; its address
+// and the size it was written with come from the store's database.
+void ContentReader::openSnappyFramed(const QString& path, qint64 size) {
+    const FirefoxStoredBody stored = FirefoxCacheStorageLookup(path);
+    entry_.kind = CacheEntry::Kind::FirefoxCacheStorage;
+    entry_.bodySize = size;
+    entry_.address = stored.address;
+    ResponseFacts facts;
+    facts.encoding = kSnappyFramedEncoding;
+    LayOutEntryFacts(layout_, entry_, facts);
+    // A stream cut at a chunk boundary still decodes: the size Firefox wrote it with tells (and how much
+    // of it is there), or that it is still being written.
+    layout_.totalSize = stored.diskSize;
+    layout_.damaged = stored.unfinished;
 }
 
 // A Chromium "_0" with an empty body (or cut short after its key) and a "_s" beside it with the same key

@@ -14,7 +14,8 @@ class FileSource;
 
 // A found file's content: the medium it is the main file of (base/Medium.h). For a plain file the file
 // itself; for a browser's cache entry the body inside it, decoded when the server encoded it; for a
-// Chromium sparse entry ("<hash>_0" with "<hash>_s") its ranges in offset order. The type analysis, the
+// Chromium sparse entry ("<hash>_0" with "<hash>_s") its ranges in offset order; for a body of Firefox's
+// Cache Storage its snappy-framed bytes decoded. The type analysis, the
 // tag reading and the copies read the content through here; the date of a row stays the file's own.
 // Files are opened read-only and non-blocking and are never locked.
 
@@ -82,6 +83,7 @@ private:
     struct Piece;
     bool readStored(qint64 offset, qint64 count, char* out) const;
     void openSparse(const QString& path);
+    void openSnappyFramed(const QString& path, qint64 size);
 
     std::vector<std::unique_ptr<Piece>> pieces_;
     int openError_ = 0;

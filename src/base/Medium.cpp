@@ -61,9 +61,12 @@ void LayOutPlainFile(MediumLayout& layout, qint64 fileSize) {
 }
 
 void LayOutEntryBody(MediumLayout& layout, const CacheEntry& entry, const QByteArray& headers) {
+    LayOutEntryFacts(layout, entry, ReadResponseFacts(headers));
+}
+
+void LayOutEntryFacts(MediumLayout& layout, const CacheEntry& entry, const ResponseFacts& facts) {
     layout.entry = entry;
     layout.address = entry.address;
-    const ResponseFacts facts = ReadResponseFacts(headers);
     layout.encoding = facts.encoding;
     layout.extents.clear();
     // A 206 answer keeps the bytes of its range: they lie at the range's start in the medium.

@@ -52,6 +52,8 @@ struct MediumLayout {
 void LayOutPlainFile(MediumLayout& layout, qint64 fileSize);
 // The layout of an entry's own body; headers is the text where the entry keeps its response headers.
 void LayOutEntryBody(MediumLayout& layout, const CacheEntry& entry, const QByteArray& headers);
+// The same from what the headers were read to say.
+void LayOutEntryFacts(MediumLayout& layout, const CacheEntry& entry, const ResponseFacts& facts);
 // The layout of a sparse entry: its "_0" headers (may be empty when "_0" was cut short) and its "_s"
 // ranges, kept in piece rangesPiece.
 void LayOutSparse(MediumLayout& layout, const QByteArray& headers, const SparseFile& ranges, int rangesPiece);

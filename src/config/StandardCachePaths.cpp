@@ -78,14 +78,25 @@ void AddChromium(QStringList& out, const QString& cacheHome, const ChromiumBrows
     }
 }
 
-void AddBrowsers(QStringList& out, const QString& cacheFolder) {
-    const QString home = cacheFolder.endsWith(u'/') ? cacheFolder : cacheFolder + u'/';
-    AddChromium(out, home, kChrome);
-    AddChromium(out, home, kChromium);
-    AddIfFolder(out, home + QStringLiteral("mozilla/firefox"));
-    AddChromium(out, home, kOpera);
+// The browsers in the order they are tried: Chrome, Chromium, Firefox, Opera, then the others.
+template <typename Chromium, typename Firefox>
+void InBrowserOrder(const Chromium& chromium, const Firefox& firefox) {
+    chromium(kChrome);
+    chromium(kChromium);
+    firefox();
+    chromium(kOpera);
     for (const ChromiumBrowser& browser : kOthers)
-        AddChromium(out, home, browser);
+        chromium(browser);
+}
+
+QString WithSlash(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+void AddBrowsers(QStringList& out, const QString& cacheFolder) {
+    const QString home = WithSlash(cacheFolder);
+    InBrowserOrder([&](const ChromiumBrowser& browser) { AddChromium(out, home, browser); },
+                   [&] { AddIfFolder(out, home + QStringLiteral("mozilla/firefox")); });
 }
 
 // Sandboxed installs keep their own cache folder: a Snap's in ~/snap/<name>/common/.cache, a Flatpak's
@@ -104,6 +115,66 @@ QStringList SandboxCacheFolders() {
             QDir(apps).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         for (const QString& name : names)
             AddIfFolder(out, apps + name + QLatin1String(sandbox.cache));
+    }
+    return out;
+}
+
+// A service worker's Cache Storage is kept with the profile's settings, not in the cache folder:
+// "<profile>/Service Worker/CacheStorage" for a Chromium-based browser (Opera's profile is its browser
+// folder), "<profile>/storage/default" for Firefox when one of its sites has a "cache" folder there.
+void AddChromiumStores(QStringList& out, const QString& configHome, const ChromiumBrowser& browser) {
+    const QString browserFolder = configHome + QLatin1String(browser.folder) + u'/';
+    const QString store = QStringLiteral("Service Worker/CacheStorage");
+    if (!QLatin1String(browser.cache).startsWith(QStringLiteral("Default/"))) {
+        AddIfFolder(out, browserFolder + store);
+        return;
+    }
+    AddIfFolder(out, browserFolder + QStringLiteral("Default/") + store);
+    QStringList profiles = QDir(browserFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    std::sort(profiles.begin(), profiles.end(), ProfileOrder);
+    for (const QString& profile : profiles) {
+        if (profile != QStringLiteral("Default")) AddIfFolder(out, browserFolder + profile + u'/' + store);
+    }
+}
+
+void AddFirefoxStores(QStringList& out, const QString& profilesFolder) {
+    QStringList profiles = QDir(profilesFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QString& profile : profiles) {
+        const QString sites = profilesFolder + u'/' + profile + QStringLiteral("/storage/default");
+        const QStringList origins = QDir(sites).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (std::any_of(origins.begin(), origins.end(),
+                        [&](const QString& origin) { return IsFolder(sites + u'/' + origin + QStringLiteral("/cache")); }))
+            out << sites;
+    }
+}
+
+// The stores of every browser whose settings are below configHome, and of Firefox below mozillaHome.
+void AddStores(QStringList& out, const QString& configHome, const QString& mozillaHome) {
+    const QString home = WithSlash(configHome);
+    InBrowserOrder([&](const ChromiumBrowser& browser) { AddChromiumStores(out, home, browser); },
+                   [&] { AddFirefoxStores(out, mozillaHome + QStringLiteral("/firefox")); });
+}
+
+QString UserConfigFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty() || QDir::isRelativePath(folder)) folder = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(folder);
+}
+
+// The same for the user's own settings, then for every Snap (~/snap/<name>/common holds a Chromium's
+// browser folder and ".mozilla") and every Flatpak (~/.var/app/<application id>/config and ".mozilla").
+QStringList ServiceWorkerStores() {
+    QStringList out;
+    const QString home = QDir::homePath();
+    if (home.isEmpty() || QDir::isRelativePath(home)) return out;
+    AddStores(out, UserConfigFolder(), home + QStringLiteral("/.mozilla"));
+    for (const QString& name : QDir(home + QStringLiteral("/snap")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString common = home + QStringLiteral("/snap/") + name + QStringLiteral("/common");
+        AddStores(out, common, common + QStringLiteral("/.mozilla"));
+    }
+    for (const QString& id : QDir(home + QStringLiteral("/.var/app")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString app = home + QStringLiteral("/.var/app/") + id;
+        AddStores(out, app + QStringLiteral("/config"), app + QStringLiteral("/.mozilla"));
     }
     return out;
 }
@@ -127,6 +198,7 @@ QStringList StandardCacheFolders() {
     AddBrowsers(out, cacheFolder);
     for (const QString& sandbox : SandboxCacheFolders())
         AddBrowsers(out, sandbox);
+    out << ServiceWorkerStores();
     return out;
 }
 

@@ -16,6 +16,11 @@ class QWidget;
 // profile ("Profile 1", ...). The same list follows for every Snap (~/snap/<name>/common/.cache) and
 // every Flatpak (~/.var/app/<application id>/cache), in the order of their names. Only existing
 // folders are returned, and every one is an absolute path.
+// Last come the stores of service workers, kept with each profile's settings: a Chromium-based browser's
+// "<profile>/Service Worker/CacheStorage" below the XDG config home (~/.config by default), and the
+// "<profile>/storage/default" folder of each Firefox profile in ~/.mozilla/firefox where a site keeps a
+// "cache" there; then the same in every Snap (~/snap/<name>/common) and Flatpak
+// (~/.var/app/<application id>/config and .mozilla).
 QStringList StandardCacheFolders();
 
 // The user's cache folder: the XDG cache home when it is an absolute path, ~/.cache otherwise; empty
