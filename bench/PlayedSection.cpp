@@ -9,6 +9,8 @@
 #include "extract/CacheExtraction.h"
 #include "extract/ExtractOptions.h"
 
+#include "base/SparseEntry.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -256,9 +258,16 @@ bool RunPlayedSection(const BenchOptions& options) {
                QStringLiteral("reference, %1 MiB read").arg(double(warm.bytes) / (1 << 20), 0, 'f', 1)});
 
     bool ok = true;
+    // What the window costs without analysis: the floor under the analysing search.
+    if (options.wants(QStringLiteral("played.search_list"))) {
+        const std::vector<double> runs = MeasureRuns(options.repeats, [&] { return SearchCacheInWindow(root, false).ms; });
+        table.add({QStringLiteral("played.search_list"), made.entries, QStringLiteral("rows"), runs,
+                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk; no analysis")});
+    }
     if (options.wants(QStringLiteral("played.search_analyse"))) {
         SearchOutcome last;
         const std::vector<double> runs = MeasureRuns(options.repeats, [&] {
+            ForgetCheckedSparseFiles(); // every run checks every sparse entry, as the first search does
             last = SearchCacheInWindow(root, true);
             return last.ms;
         });
@@ -279,6 +288,7 @@ bool RunPlayedSection(const BenchOptions& options) {
             request.source = root;
             request.destination = dir.path() + QStringLiteral("/saved");
             request.dryRun = true;
+            ForgetCheckedSparseFiles();
             std::FILE* sink = std::fopen("/dev/null", "w");
             QElapsedTimer timer;
             timer.start();
@@ -307,7 +317,7 @@ bool RunPlayedSection(const BenchOptions& options) {
     PrintLine(QStringLiteral(
         "played.cases  read_walk: opendir/readdir + fstatat of every entry, open each file and read its first "
         "(and last) 4 KiB, every \"_s\" file whole; search_analyse: \"*\" with type analysis through the window "
-        "(offscreen, unknown rows kept), a fresh window each run; extract_dry_run: --extract --dry-run of the "
+        "(offscreen, unknown rows kept), a fresh window each run; search_list: the same without analysis; extract_dry_run: --extract --dry-run of the "
         "same tree in this process"));
     return ok && FailedChecks() == failedBefore;
 }

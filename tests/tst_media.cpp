@@ -216,6 +216,33 @@ private slots:
         if (whole) QCOMPARE(ReadAll(tree.root() + "copy"), readable);
     }
 
+    // The ranges of a file are checked against their CRCs once and remembered; a "_s" written again
+    // (the same size, a byte of a range changed) is checked anew and its medium is no longer whole, and
+    // one mended is whole again.
+    void rangesCheckedAgainWhenRewritten() {
+        TestTree tree;
+        const QByteArray a(3000, 'a'), b(2000, 'b');
+        const QByteArray headers = QByteArray("HTTP/1.1 206 Partial Content\0Content-Range: bytes 0-4999/5000\0", 61);
+        const QString main = tree.file("0123456789abcdef_0", ChromiumEntry("http://x/m.mp3", {}, headers));
+        const QByteArray good = SparseRanges("http://x/m.mp3", {{0, a}, {3000, b}});
+        const QString ranges = tree.file("0123456789abcdef_s", good);
+        for (const bool damage : {false, true, false, true}) {
+            QByteArray bytes = good;
+            if (damage) bytes[bytes.size() - 1] = 'c';
+            if (QFileInfo(ranges).size() != bytes.size() || ReadAll(ranges) != bytes) {
+                QFile file(ranges);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QCOMPARE(file.write(bytes), bytes.size());
+            }
+            for (int open = 0; open < 2; ++open) {
+                const ContentReader content(main);
+                QCOMPARE(content.isWhole(), !damage);
+                QCOMPARE(RecogniseContent(main).whole, !damage);
+            }
+            QCOMPARE(CopyContentFile(main, tree.root() + "copy", ExistingTarget::Replace).copied(), !damage);
+        }
+    }
+
     // A "_0" cut short by a killed browser (header and key only) still names the medium its "_s" holds.
     void cutShortMainFile() {
         TestTree tree;

@@ -8,8 +8,7 @@
 namespace {
 constexpr qint64 kBlock = qint64(1) << 20;
 
-QByteArray MediumDigest(const QString& path, qint64 size) {
-    const ContentReader content(path);
+QByteArray MediumDigest(const ContentReader& content, qint64 size) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray block;
     for (qint64 done = 0; done < size;) {
@@ -31,21 +30,24 @@ QByteArray FileDigest(const QString& path, qint64 size) {
 }
 } // namespace
 
-QByteArray IdenticalMedia::digestOf(Known& known) {
+QByteArray IdenticalMedia::digestOf(Known& known, const ContentReader* open) {
     if (known.digest.isEmpty()) {
-        known.digest = known.kind == Kind::Medium ? MediumDigest(known.path, known.size)
-                                                  : FileDigest(known.path, known.size);
+        if (known.kind == Kind::PlainFile) {
+            known.digest = FileDigest(known.path, known.size);
+        } else {
+            known.digest = open ? MediumDigest(*open, known.size) : MediumDigest(ContentReader(known.path), known.size);
+        }
         // Unreadable content is like no other.
         if (known.digest.isEmpty()) known.digest = "unreadable:" + known.path.toUtf8();
     }
     return known.digest;
 }
 
-int IdenticalMedia::find(const QString& path, qint64 size, Kind kind) {
+int IdenticalMedia::find(const QString& path, qint64 size, Kind kind, const ContentReader* open) {
     const auto same = bySize_.constFind(size);
     pending_ = {path, size, kind, {}};
     if (same == bySize_.constEnd()) return -1;
-    const QByteArray digest = digestOf(pending_);
+    const QByteArray digest = digestOf(pending_, kind == Kind::Medium ? open : nullptr);
     for (const int index : *same) {
         if (digestOf(known_[size_t(index)]) == digest) return index;
     }

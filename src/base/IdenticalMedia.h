@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class ContentReader;
+
 // Tells media of identical content apart from new ones: the same medium is often kept twice (the HTTP
 // cache and a service worker's store, two profiles, a copy saved before). Sizes are compared first; the
 // content (a SHA-256 of it) is read only when another medium of the same size is known, and then once.
@@ -17,7 +19,8 @@ public:
     };
 
     // The index of a known medium whose content is identical to that of the medium at path, or -1.
-    int find(const QString& path, qint64 size, Kind kind = Kind::Medium);
+    // open, when given, is a reader already open on path (a Medium), read instead of opening it again.
+    int find(const QString& path, qint64 size, Kind kind = Kind::Medium, const ContentReader* open = nullptr);
     // Adds a medium; its index.
     int add(const QString& path, qint64 size, Kind kind = Kind::Medium);
 
@@ -31,7 +34,7 @@ private:
         Kind kind;
         QByteArray digest; // empty until needed
     };
-    QByteArray digestOf(Known& known);
+    QByteArray digestOf(Known& known, const ContentReader* open = nullptr);
 
     std::vector<Known> known_;
     QHash<qint64, std::vector<int>> bySize_;
