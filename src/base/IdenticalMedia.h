@@ -9,8 +9,10 @@
 class ContentReader;
 
 // Tells media of identical content apart from new ones: the same medium is often kept twice (the HTTP
-// cache and a service worker's store, two profiles, a copy saved before). Sizes are compared first; the
-// content (a SHA-256 of it) is read only when another medium of the same size is known, and then once.
+// cache and a service worker's store, two profiles, a copy saved before). Sizes are compared first, then a
+// quick print of the content's first and last 4 KiB (what the content reader holds already); the whole
+// content (a SHA-256 of it) is read only when another medium of the same size and print is known, and
+// then once.
 class IdenticalMedia final {
 public:
     enum class Kind {
@@ -33,8 +35,13 @@ private:
         qint64 size;
         Kind kind;
         QByteArray digest; // empty until needed
+        enum class Print { Unknown, Readable, Unreadable } print = Print::Unknown;
+        size_t quick = 0; // the print of the content's ends, when Readable
     };
     QByteArray digestOf(Known& known, const ContentReader* open = nullptr);
+    // Whether the two may be identical by their prints (computed when missing).
+    bool mayBeSame(Known& a, Known& b);
+    void printOf(Known& known, const ContentReader* open = nullptr);
 
     std::vector<Known> known_;
     QHash<qint64, std::vector<int>> bySize_;
