@@ -1,5 +1,7 @@
 #include "CacheSearchMeasure.h"
 
+#include "BenchSupport.h"
+
 #include "core/CacheFind.h"
 #include "core/ResultRow.h"
 
@@ -8,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -110,6 +113,25 @@ void ReadingWalk(const std::string& path, ReadingWalkTally& tally) {
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+Figure MeasureReadingWalk(const QString& name, const QString& root, qint64 files, int repeats) {
+    const std::string rootBytes = QFile::encodeName(root).toStdString();
+    ReadingWalkTally warm;
+    ReadingWalk(rootBytes, warm);
+    Figure walk{name, files, QStringLiteral("files"), {}, {}};
+    walk.runsMs = MeasureRuns(repeats, [&] {
+        ReadingWalkTally seen;
+        QElapsedTimer timer;
+        timer.start();
+        ReadingWalk(rootBytes, seen);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        Check(seen.files == files && seen.bytes == warm.bytes,
+              name + QStringLiteral(": %1 files, %2 bytes").arg(seen.files).arg(seen.bytes));
+        return ms;
+    });
+    walk.note = QStringLiteral("reference, %1 MiB read").arg(double(warm.bytes) / (1 << 20), 0, 'f', 1);
+    return walk;
 }
 
 SearchOutcome SearchCacheInWindow(const QString& root, bool analyse, bool measureHeap) {

@@ -17,6 +17,10 @@ struct ReadingWalkTally {
     qint64 bytes = 0;
 };
 void ReadingWalk(const std::string& path, ReadingWalkTally& tally);
+// The figure of that walk over root, warmed up once (the page cache is warm, as for a user who searches
+// a second time), checked to meet every one of the files each run.
+struct Figure;
+Figure MeasureReadingWalk(const QString& name, const QString& root, qint64 files, int repeats);
 
 // What one search left in the list.
 struct SearchOutcome {

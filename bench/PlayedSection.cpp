@@ -240,22 +240,9 @@ bool RunPlayedSection(const BenchOptions& options) {
                   .arg(made.duplicates));
 
     FigureTable table(QStringLiteral("played"));
-    const std::string rootBytes = QFile::encodeName(root).toStdString();
-    ReadingWalkTally warm;
-    ReadingWalk(rootBytes, warm); // the page cache is warm, as for a user who searches a second time
-    const std::vector<double> walkRuns = MeasureRuns(options.repeats, [&] {
-        ReadingWalkTally seen;
-        QElapsedTimer timer;
-        timer.start();
-        ReadingWalk(rootBytes, seen);
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        Check(seen.files == made.files && seen.bytes == warm.bytes,
-              QStringLiteral("played.read_walk: %1 files, %2 bytes").arg(seen.files).arg(seen.bytes));
-        return ms;
-    });
-    const double walkMs = Best(walkRuns);
-    table.add({QStringLiteral("played.read_walk"), made.files, QStringLiteral("files"), walkRuns,
-               QStringLiteral("reference, %1 MiB read").arg(double(warm.bytes) / (1 << 20), 0, 'f', 1)});
+    const Figure walk = MeasureReadingWalk(QStringLiteral("played.read_walk"), root, made.files, options.repeats);
+    const double walkMs = walk.bestMs();
+    table.add(walk);
 
     bool ok = true;
     // What the window costs without analysis: the floor under the analysing search.
