@@ -19,6 +19,15 @@ bool RunCopySection(const BenchOptions& options);
 // Extracts a cache of 3,000 entries made from the real fixtures with --extract, against `cp -r`.
 bool RunExtractSection(const BenchOptions& options);
 
+// Searches with analysis 50,000 real-layout cache entries of which a fifth are sparse Chromium entries or
+// encoded bodies, through the window and as a dry-run extraction, against a walk reading the same bytes;
+// prints the heap each listed row costs beyond a row without analysis.
+bool RunPlayedSection(const BenchOptions& options);
+
+// Searches with analysis a Chromium cache of 20,000 segment entries of 200 streams (HLS segments with
+// their playlists, range slices) against a walk reading the same bytes.
+bool RunStreamSection(const BenchOptions& options);
+
 // Starts the program's window and a bare QMainWindow, each in a fresh process, until shown and idle.
 bool RunStartupSection(const BenchOptions& options);
 // The child side of that section: this executable started again to show one window and report.

@@ -1,3 +1,5 @@
+#include "CacheFixtures.h"
+#include "EntryBuilder.h"
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2frame.h>
@@ -212,6 +215,70 @@ private slots:
         QCOMPARE(ReadAll(f.source.root() + "sub/f_0001"), b);
         QCOMPARE(ReadAll(f.source.root() + "c.mp3"), c);
         QCOMPARE(Entries(f.source.root()), (QStringList{"a.bin", "c.mp3", "sub"}));
+    }
+
+    // A medium the cache keeps only in part (the played fixture's tone.wav: 2000 of its bytes, then a gap)
+    // is copied only when the user agrees, and then only its start, under a name that says so.
+    void aPartialMediumIsCopiedInPartWhenAsked_data() {
+        QTest::addColumn<Answer>("answer");
+        QTest::newRow("agreed") << Answer::Ok;
+        QTest::newRow("declined") << Answer::Cancel;
+    }
+    void aPartialMediumIsCopiedInPartWhenAsked() {
+        QFETCH(Answer, answer);
+        const QString played = CacheFixtures::Data("chromium-played/Cache_Data/");
+        const QMap<QString, QByteArray> before = CacheFixtures::Fingerprint(played);
+        TestTree destination;
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        h.setPath(played);
+        h->cbAutoAnalyze->setChecked(true);
+        h->cbHideUnknown->setChecked(true);
+        h.search();
+        QTreeWidgetItem* partial = nullptr;
+        for (int i = 0; i < h->lwFiles->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = h->lwFiles->topLevelItem(i);
+            if (QUrl(row->toolTip(0).section(u'\n', 0, 0)).path() == "/tone.wav") partial = row;
+        }
+        QVERIFY(partial);
+        QCOMPARE(partial->toolTip(ResultRow::ColumnOf(ResultRow::AttributesOrType)), QString("частично, 75%"));
+        h->lwFiles->clearSelection();
+        partial->setSelected(true);
+        h->optCopyMsg->setChecked(true);
+        h->cbFolders->setEditText(destination.root());
+        MessageBox::setNextAnswer(answer);
+        Expect(1); // the completion message
+        h->bCopy->click();
+
+        QCOMPARE(MessageBox::shown().size(), 2);
+        QCOMPARE(MessageBox::shown()[0].text,
+                 QString("В кэше есть только часть файла \"tone.wav\" (75%). Скопировать эту часть (2 kb) как "
+                         "\"tone (partial).wav\"?"));
+        QCOMPARE(MessageBox::shown()[0].buttons, MessageBox::Buttons::OkCancel);
+        const bool agreed = answer == Answer::Ok;
+        QCOMPARE(MessageBox::shown()[1].text, agreed ? QString("Было скопировано 1 файл") : QString("Было скопировано 0 файлов"));
+        QCOMPARE(Entries(destination.root()), agreed ? QStringList{"tone (partial).wav"} : QStringList{});
+        if (agreed) {
+            QCOMPARE(ReadAll(destination.root() + "tone (partial).wav"),
+                     ReadAll(CacheFixtures::Data("originals/tone.wav")).left(2000));
+        }
+        QCOMPARE(CacheFixtures::Fingerprint(played), before);
+    }
+
+    // A medium kept in part whose start is not there has no part to save: it is refused as before, with
+    // no question.
+    void aPartialMediumWithoutItsStartIsRefused() {
+        CopyFixture f;
+        const QByteArray headers = QByteArray("HTTP/1.1 206 Partial Content\0Content-Range: bytes 3000-4999/5000\0", 64);
+        f.source.file("0123456789abcdef_0", EntryBuilder::ChromiumEntry("http://x/m.mp3", {}, headers));
+        f.source.file("0123456789abcdef_s", EntryBuilder::SparseRanges("http://x/m.mp3", {{3000, QByteArray(2000, 'b')}}));
+        f.row("0123456789abcdef_0", "m.mp3");
+        f.setDestination(f.destination.root());
+        Expect(1);
+        f.copy();
+        QCOMPARE(BoxTexts().size(), 1);
+        QVERIFY2(BoxTexts()[0].endsWith(": в кэше есть только часть этого файла"), qPrintable(BoxTexts()[0]));
+        QCOMPARE(Entries(f.destination.root()), QStringList{});
     }
 
     // A name typed on the rename page and not yet written into its row is what the copy gets.

@@ -6,6 +6,7 @@
 #include "base/ByteSource.h"
 #include "base/FileContent.h"
 #include "base/FileHead.h"
+#include "base/IdenticalMedia.h"
 #include "base/Medium.h"
 #include "base/RowText.h"
 #include "base/SparseEntry.h"
@@ -42,6 +43,21 @@ QString EntryWithPath(const QString& folder, const QString& path) {
         if (QUrl(ContentReader(file).entry().address).path() == path) return file;
     }
     return {};
+}
+
+// The bytes as a server sends them gzip-encoded.
+QByteArray Gzip(const QByteArray& bytes) {
+    QByteArray gzip(compressBound(uLong(bytes.size())) + 32, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    z.avail_in = uInt(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(gzip.data());
+    z.avail_out = uInt(gzip.size());
+    deflate(&z, Z_FINISH);
+    gzip.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return gzip;
 }
 
 QByteArray Readable(const ContentReader& content) {
@@ -263,6 +279,76 @@ private slots:
         if (whole) QCOMPARE(ReadAll(tree.root() + "copy"), readable);
     }
 
+    // Identical media are told by their whole content: the same size and the same first and last 4 KiB are
+    // not enough; a medium read through an open reader, by path, or as a plain file saved earlier compare alike.
+    void identicalMediaByContent_data() {
+        QTest::addColumn<QByteArray>("other");
+        QTest::addColumn<bool>("viaReader");
+        QTest::addColumn<bool>("plainFile");
+        QTest::addColumn<bool>("same");
+        const QByteArray ends(4096, 'e'), middle(3000, 'm');
+        const QByteArray medium = ends + middle + ends;
+        QByteArray changedMiddle = medium;
+        changedMiddle[5000] = 'x';
+        QByteArray changedHead = medium;
+        changedHead[10] = 'x';
+        for (const bool viaReader : {false, true}) {
+            const char* how = viaReader ? "open" : "by path";
+            QTest::addRow("same content, %s", how) << medium << viaReader << false << true;
+            QTest::addRow("middle differs, %s", how) << changedMiddle << viaReader << false << false;
+            QTest::addRow("head differs, %s", how) << changedHead << viaReader << false << false;
+        }
+        QTest::newRow("saved earlier, same content") << medium << false << true << true;
+        QTest::newRow("saved earlier, middle differs") << changedMiddle << false << true << false;
+    }
+    void identicalMediaByContent() {
+        QFETCH(QByteArray, other);
+        QFETCH(bool, viaReader);
+        QFETCH(bool, plainFile);
+        QFETCH(bool, same);
+        const QByteArray ends(4096, 'e'), middle(3000, 'm');
+        const QByteArray medium = ends + middle + ends;
+        TestTree tree;
+        // The medium is an encoded Chromium entry's body; the other a plain file of the same size.
+        const QByteArray headers = QByteArray("HTTP/1.1 200 OK\0Content-Encoding: gzip\0", 41);
+        const QString entry = tree.file("00000000000000ab_0", ChromiumEntry("http://x/m.ogg", Gzip(medium), headers));
+        const QString file = tree.file("other.ogg", other);
+        IdenticalMedia known;
+        const IdenticalMedia::Kind kind = plainFile ? IdenticalMedia::Kind::PlainFile : IdenticalMedia::Kind::Medium;
+        QCOMPARE(known.add(file, other.size(), kind), 0);
+        const ContentReader reader(entry);
+        QCOMPARE(reader.size(), medium.size());
+        const int found = known.find(entry, medium.size(), IdenticalMedia::Kind::Medium, viaReader ? &reader : nullptr);
+        QCOMPARE(found, same ? 0 : -1);
+    }
+
+    // The ranges of a file are checked against their CRCs once and remembered; a "_s" written again
+    // (the same size, a byte of a range changed) is checked anew and its medium is no longer whole, and
+    // one mended is whole again.
+    void rangesCheckedAgainWhenRewritten() {
+        TestTree tree;
+        const QByteArray a(3000, 'a'), b(2000, 'b');
+        const QByteArray headers = QByteArray("HTTP/1.1 206 Partial Content\0Content-Range: bytes 0-4999/5000\0", 61);
+        const QString main = tree.file("0123456789abcdef_0", ChromiumEntry("http://x/m.mp3", {}, headers));
+        const QByteArray good = SparseRanges("http://x/m.mp3", {{0, a}, {3000, b}});
+        const QString ranges = tree.file("0123456789abcdef_s", good);
+        for (const bool damage : {false, true, false, true}) {
+            QByteArray bytes = good;
+            if (damage) bytes[bytes.size() - 1] = 'c';
+            if (QFileInfo(ranges).size() != bytes.size() || ReadAll(ranges) != bytes) {
+                QFile file(ranges);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QCOMPARE(file.write(bytes), bytes.size());
+            }
+            for (int open = 0; open < 2; ++open) {
+                const ContentReader content(main);
+                QCOMPARE(content.isWhole(), !damage);
+                QCOMPARE(RecogniseContent(main).whole, !damage);
+            }
+            QCOMPARE(CopyContentFile(main, tree.root() + "copy", ExistingTarget::Replace).copied(), !damage);
+        }
+    }
+
     // A "_0" cut short by a killed browser (header and key only) still names the medium its "_s" holds.
     void cutShortMainFile() {
         TestTree tree;
@@ -328,16 +414,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("reason");
         const QByteArray ogg = ReadAll(Data("originals/tone.ogg"));
-        QByteArray gzip(compressBound(uLong(ogg.size())) + 32, '\0');
-        z_stream z{};
-        deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(ogg.constData()));
-        z.avail_in = uInt(ogg.size());
-        z.next_out = reinterpret_cast<Bytef*>(gzip.data());
-        z.avail_out = uInt(gzip.size());
-        deflate(&z, Z_FINISH);
-        gzip.truncate(qsizetype(z.total_out));
-        deflateEnd(&z);
+        const QByteArray gzip = Gzip(ogg);
         QTest::newRow("gzip cut short") << QByteArray("gzip") << gzip.left(gzip.size() / 2) << "cannot be decoded";
         QTest::newRow("gzip with a bad byte") << QByteArray("gzip") << QByteArray(gzip).replace(20, 8, "garbage!")
                                               << "cannot be decoded";

@@ -89,6 +89,18 @@
         <source>другую папку...</source>
         <translation>another folder...</translation>
     </message>
+    <message>
+        <source> (%1%)</source>
+        <translation> (%1%)</translation>
+    </message>
+    <message>
+        <source>В кэше есть только часть файла &quot;%1&quot;%2. Скопировать эту часть (%3) как &quot;%4&quot;?</source>
+        <translation>The cache holds only a part of the file &quot;%1&quot;%2. Copy this part (%3) as &quot;%4&quot;?</translation>
+    </message>
+    <message>
+        <source>Часть файла</source>
+        <translation>Part of a file</translation>
+    </message>
 </context>
 <context>
     <name>DecodedBody</name>

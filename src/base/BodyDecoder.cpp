@@ -187,6 +187,20 @@ bool DecodedBody::fail(const QString& reason) {
     return false;
 }
 
+bool DecodedBody::spill() {
+    if (fd_ >= 0) return true;
+    fd_ = UnnamedTemporaryFile();
+    if (fd_ < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    for (qsizetype done = 0; done < memory_.size();) {
+        const ssize_t put = ::pwrite(fd_, memory_.constData() + done, size_t(memory_.size() - done), off_t(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        done += put;
+    }
+    memory_ = QByteArray();
+    return true;
+}
+
 bool DecodedBody::append(const char* data, size_t size) {
     if (decoded_ + qint64(size) > limit_) {
         fail(QCoreApplication::translate("DecodedBody", "the %1 body decodes to more than %2 bytes")
@@ -194,8 +208,12 @@ bool DecodedBody::append(const char* data, size_t size) {
                  .arg(limit_));
         return false;
     }
-    if (fd_ < 0) fd_ = UnnamedTemporaryFile();
-    if (fd_ < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd_ < 0 && decoded_ + qint64(size) <= kDecodedInMemory) {
+        memory_.append(data, qsizetype(size));
+        decoded_ += qint64(size);
+        return true;
+    }
+    if (!spill()) return false;
     for (size_t done = 0; done < size;) {
         const ssize_t put = ::pwrite(fd_, data + done, size - done, off_t(decoded_ + qint64(done)));
         if (put < 0 && errno == EINTR) continue;
@@ -204,6 +222,11 @@ bool DecodedBody::append(const char* data, size_t size) {
     }
     decoded_ += qint64(size);
     return true;
+}
+
+int DecodedBody::fd() {
+    if (decoded_ > 0 && fd_ < 0) spill();
+    return fd_;
 }
 
 bool DecodedBody::decodeTo(qint64 upTo) {
@@ -234,6 +257,10 @@ bool DecodedBody::readAt(qint64 offset, qint64 count, char* out) {
     if (offset < 0 || count < 0) return false;
     if (!decodeTo(offset + count) && decoded_ < offset + count) return false;
     if (offset + count > decoded_) return false;
+    if (fd_ < 0) {
+        if (count > 0) std::memcpy(out, memory_.constData() + offset, size_t(count));
+        return true;
+    }
     for (qint64 got = 0; got < count;) {
         const ssize_t n = ::pread(fd_, out + got, size_t(count - got), off_t(offset + got));
         if (n < 0 && errno == EINTR) continue;

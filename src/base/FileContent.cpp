@@ -143,7 +143,7 @@ void ContentReader::openSparse(const QString& path) {
     const int fd = OpenRegular(FileNameCodec::encode(rangesPath), size, error);
     if (fd < 0) return;
     auto ranges = std::make_unique<Piece>(fd, size);
-    const SparseFile file = ParseSparseFile(ranges->source);
+    const SparseFile file = ParseSparseFileOnce(fd, ranges->source);
     if (!file.valid || (!key.isEmpty() && file.key != key)) return;
     if (!entry_.isEntry()) {
         entry_.kind = CacheEntry::Kind::ChromiumSimple;
@@ -206,7 +206,10 @@ std::vector<ContentReader::Stretch> ContentReader::stretches() const {
     if (!isOpen()) return out;
     if (decoded_) {
         const qint64 size = this->size();
-        if (problem().isEmpty() && size > 0) out.push_back({decoded_->fd(), 0, size});
+        // The copy reads a descriptor: a body decoded in memory goes to its temporary file now (a
+        // failure there shows in problem()).
+        const int fd = problem().isEmpty() && size > 0 ? decoded_->fd() : -1;
+        if (fd >= 0) out.push_back({fd, 0, size});
         return out;
     }
     qint64 end = 0;
@@ -220,9 +223,9 @@ std::vector<ContentReader::Stretch> ContentReader::stretches() const {
 
 namespace {
 
-bool Missing(const QString& path) {
-    struct stat st;
-    return ::stat(FileNameCodec::encode(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+// No file at path: what is gone is no failure to read.
+bool Missing(const ContentReader& reader) {
+    return !reader.isOpen() && (reader.openError() == ENOENT || reader.openError() == ENOTDIR);
 }
 
 ContentHead HeadOf(const ContentReader& reader, const QString& path, int count) {
@@ -251,15 +254,18 @@ ContentHead HeadOf(const ContentReader& reader, const QString& path, int count) 
 } // namespace
 
 ContentHead ReadContentHead(const QString& path, int count) {
-    if (Missing(path)) return {};
     const ContentReader reader(path);
+    if (Missing(reader)) return {};
     return HeadOf(reader, path, count);
 }
 
 RecognisedContent RecogniseContent(const QString& path) {
-    if (Missing(path)) return {};
+    return RecogniseContent(ContentReader(path), path);
+}
+
+RecognisedContent RecogniseContent(const ContentReader& reader, const QString& path) {
+    if (Missing(reader)) return {};
     // For a browser's cache entry the head is that of the body it keeps.
-    const ContentReader reader(path);
     const ContentHead content = HeadOf(reader, path, kModernHeadSize);
     return {RecogniseType(content.head), content.entry.address, content.entry, reader.medium(), reader.size(),
             !reader.isOpen() || reader.isWhole()};

@@ -44,6 +44,10 @@ struct RecognisedContent {
     bool whole = true;
 };
 RecognisedContent RecogniseContent(const QString& path);
+class ContentReader;
+// The same through a reader already open on path, so that the tag reading and the comparison of
+// identical media that follow read the same open files.
+RecognisedContent RecogniseContent(const ContentReader& reader, const QString& path);
 // Whether a medium kept only in part has a first part to save: its start is there, and where the
 // browser's records begin is known.
 bool PartOfMediumCanBeSaved(const RecognisedContent& content);

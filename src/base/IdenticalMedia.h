@@ -6,9 +6,13 @@
 
 #include <vector>
 
+class ContentReader;
+
 // Tells media of identical content apart from new ones: the same medium is often kept twice (the HTTP
-// cache and a service worker's store, two profiles, a copy saved before). Sizes are compared first; the
-// content (a SHA-256 of it) is read only when another medium of the same size is known, and then once.
+// cache and a service worker's store, two profiles, a copy saved before). Sizes are compared first, then a
+// quick print of the content's first and last 4 KiB (what the content reader holds already); the whole
+// content (a SHA-256 of it) is read only when another medium of the same size and print is known, and
+// then once.
 class IdenticalMedia final {
 public:
     enum class Kind {
@@ -17,7 +21,8 @@ public:
     };
 
     // The index of a known medium whose content is identical to that of the medium at path, or -1.
-    int find(const QString& path, qint64 size, Kind kind = Kind::Medium);
+    // open, when given, is a reader already open on path (a Medium), read instead of opening it again.
+    int find(const QString& path, qint64 size, Kind kind = Kind::Medium, const ContentReader* open = nullptr);
     // Adds a medium; its index.
     int add(const QString& path, qint64 size, Kind kind = Kind::Medium);
 
@@ -30,8 +35,13 @@ private:
         qint64 size;
         Kind kind;
         QByteArray digest; // empty until needed
+        enum class Print { Unknown, Readable, Unreadable } print = Print::Unknown;
+        size_t quick = 0; // the print of the content's ends, when Readable
     };
-    QByteArray digestOf(Known& known);
+    QByteArray digestOf(Known& known, const ContentReader* open = nullptr);
+    // Whether the two may be identical by their prints (computed when missing).
+    bool mayBeSame(Known& a, Known& b);
+    void printOf(Known& known, const ContentReader* open = nullptr);
 
     std::vector<Known> known_;
     QHash<qint64, std::vector<int>> bySize_;

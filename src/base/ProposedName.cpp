@@ -26,8 +26,11 @@ QString ArtistTitleName(const QString& artist, const QString& title) {
 } // namespace
 
 QString TagDerivedName(Id3v1Tag& tag, const QString& path) {
+    return TagDerivedName(tag, ContentReader(path));
+}
+
+QString TagDerivedName(Id3v1Tag& tag, const ContentReader& content) {
     tag.clear();
-    const ContentReader content(path);
     tag.load(content);
     if (tag.artist().isEmpty() && tag.title().isEmpty()) return Id3v2DerivedName(content);
     return ArtistTitleName(tag.artist(), tag.title());

@@ -14,6 +14,7 @@ struct RecognisedContent;
 // Empty without either. Sanitised as text from the web and fitted into 255 bytes (base/NameSanitizer.h).
 // The tag object keeps the content's ID3v1 tag afterwards.
 QString TagDerivedName(Id3v1Tag& tag, const QString& path);
+QString TagDerivedName(Id3v1Tag& tag, const ContentReader& content);
 
 // Artist and title of the ID3v2 tag at the start of the content at path, in the form above; empty when
 // there is no such tag or it holds neither.

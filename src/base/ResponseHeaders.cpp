@@ -10,9 +10,9 @@ bool LineStart(const QByteArray& text, qsizetype at) {
     return before == '\0' || before == '\n' || before == '\r';
 }
 
-// The value of the first header line "name: value" in the text; a null array when there is none.
-QByteArray HeaderValue(const QByteArray& text, const QByteArray& name) {
-    const QByteArray lowered = text.toLower();
+// The value of the first header line "name: value" in the text (lowered: the text in lower case); a null
+// array when there is none.
+QByteArray HeaderValue(const QByteArray& text, const QByteArray& lowered, const QByteArray& name) {
     const QByteArray wanted = name.toLower() + ':';
     for (qsizetype at = lowered.indexOf(wanted); at >= 0; at = lowered.indexOf(wanted, at + 1)) {
         if (!LineStart(lowered, at)) continue;
@@ -50,8 +50,9 @@ int StatusCode(const QByteArray& text) {
 ResponseFacts ReadResponseFacts(const QByteArray& headers) {
     ResponseFacts facts;
     facts.status = StatusCode(headers);
-    facts.contentLength = Number(HeaderValue(headers, "Content-Length"));
-    const QByteArray range = HeaderValue(headers, "Content-Range");
+    const QByteArray lowered = headers.toLower();
+    facts.contentLength = Number(HeaderValue(headers, lowered, "Content-Length"));
+    const QByteArray range = HeaderValue(headers, lowered, "Content-Range");
     if (range.toLower().startsWith("bytes ")) {
         const QByteArray spec = range.mid(6).trimmed();
         const qsizetype slash = spec.indexOf('/');
@@ -64,7 +65,7 @@ ResponseFacts ReadResponseFacts(const QByteArray& headers) {
             }
         }
     }
-    QByteArray encoding = HeaderValue(headers, "Content-Encoding").toLower();
+    QByteArray encoding = HeaderValue(headers, lowered, "Content-Encoding").toLower();
     if (encoding == "identity") encoding.clear();
     facts.encoding = encoding;
     return facts;

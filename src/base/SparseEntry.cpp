@@ -3,6 +3,10 @@
 #include "base/ByteSource.h"
 #include "base/FileNameCodec.h"
 
+#include <QHash>
+#include <QMutex>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <zlib.h>
@@ -85,6 +89,64 @@ SparseFile ParseSparseFile(ByteSource& source) {
         at = data + length;
     }
     return file;
+}
+
+namespace {
+
+struct FileIdentity {
+    quint64 device, inode;
+    qint64 size, modifiedNs, changedNs;
+    bool operator==(const FileIdentity&) const = default;
+};
+size_t qHash(const FileIdentity& id, size_t seed = 0) {
+    return qHashMulti(seed, id.device, id.inode, id.size, id.modifiedNs, id.changedNs);
+}
+
+bool IdentityOf(int fd, FileIdentity& id) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    id = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+          qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    return true;
+}
+
+// Far more sparse entries than a search meets at once in most caches; past it the memory starts afresh.
+constexpr qsizetype kRememberedFiles = 4096;
+
+struct CheckedFiles {
+    QMutex mutex;
+    QHash<FileIdentity, SparseFile> files;
+};
+CheckedFiles& Checked() {
+    static CheckedFiles checked;
+    return checked;
+}
+
+} // namespace
+
+SparseFile ParseSparseFileOnce(int fd, ByteSource& source) {
+    FileIdentity id{};
+    if (!IdentityOf(fd, id)) return ParseSparseFile(source);
+    CheckedFiles& checked = Checked();
+    {
+        const QMutexLocker lock(&checked.mutex);
+        const auto known = checked.files.constFind(id);
+        if (known != checked.files.constEnd()) return *known;
+    }
+    const SparseFile file = ParseSparseFile(source);
+    // A file written while it was read (the browser is at it) is not remembered.
+    FileIdentity after{};
+    if (!IdentityOf(fd, after) || after != id) return file;
+    const QMutexLocker lock(&checked.mutex);
+    if (checked.files.size() >= kRememberedFiles) checked.files.clear();
+    checked.files.insert(id, file);
+    return file;
+}
+
+void ForgetCheckedSparseFiles() {
+    const QMutexLocker lock(&Checked().mutex);
+    Checked().files.clear();
 }
 
 QString SparseSiblingName(const QString& fileName) {

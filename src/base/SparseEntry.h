@@ -31,6 +31,13 @@ struct SparseFile {
 // match its CRC is left out (its bytes count as missing); a CRC of 0 is not checked (Chromium leaves it so
 // when it rewrote a part of a range).
 SparseFile ParseSparseFile(ByteSource& source);
+// The same for the open "_s" file fd (read through source): the records of a file are checked against
+// their CRCs once, and remembered by the file's identity (device, inode, size, modification and change
+// times), so that the recognition, the names, the preview and the copy that open the entry again do not
+// read all its data again; a file written since is checked anew. The memory is bounded.
+SparseFile ParseSparseFileOnce(int fd, ByteSource& source);
+// Forgets what ParseSparseFileOnce remembered (for measurements that want every file read cold).
+void ForgetCheckedSparseFiles();
 
 // The key after a Chromium simple-cache header, also of a "_0" cut short by a killed browser; empty when
 // the bytes do not start with such a header.

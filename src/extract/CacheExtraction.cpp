@@ -200,9 +200,11 @@ private:
             ++skipped_;
             return;
         }
+        // One reader for the recognition and the comparison with media saved before.
+        const ContentReader reader(file.openPath);
         RecognisedContent content;
         try {
-            content = RecogniseContent(file.openPath);
+            content = RecogniseContent(reader, file.openPath);
         } catch (const FileReadError& error) {
             if (!changedUnderTheRun(file))
                 failure(file.path, QStringLiteral("cannot read: ") + error.reason());
@@ -224,7 +226,7 @@ private:
             return;
         }
         // Once per medium: one identical to a medium saved before, in this run or earlier, is not saved.
-        if (const int same = known_.find(file.path, content.size); same >= 0) {
+        if (const int same = known_.find(file.path, content.size, IdenticalMedia::Kind::Medium, &reader); same >= 0) {
             ++(known_.kind(same) == IdenticalMedia::Kind::PlainFile ? alreadySaved_ : duplicates_);
             return;
         }

@@ -1,6 +1,10 @@
 #include "fileops/CopyPage.h"
 
+#include "base/FileContent.h"
+#include "base/FileHead.h"
 #include "base/FileNames.h"
+#include "base/Medium.h"
+#include "base/RowText.h"
 #include "base/TagFromName.h"
 #include "core/CacheFind.h"
 #include "core/EnterKey.h"
@@ -29,6 +33,38 @@ struct CopyJob {
     QString source;
     QString name;
 };
+
+// What of a row's medium the copy saves: all of it, or, for a medium the cache keeps only in part, its
+// start (up to the first gap) under "<name> (partial).<ext>" when the user agrees. A medium of which no
+// part can be saved goes to the copy whole, which refuses it with its message.
+struct CopiedPart {
+    MediumPart part = MediumPart::Whole;
+    QString name;
+    bool skip = false; // the user declined the part
+};
+
+CopiedPart PartToCopy(QWidget* parent, const CopyJob& job) {
+    CopiedPart chosen{MediumPart::Whole, job.name, false};
+    RecognisedContent content;
+    try {
+        content = RecogniseContent(job.source);
+    } catch (const FileReadError&) {
+        return chosen; // the copy reports what cannot be read
+    }
+    if (content.whole || !PartOfMediumCanBeSaved(content)) return chosen;
+    const QString partName = PartialMediumName(job.name);
+    const int percent = content.medium.percentStored();
+    const QString share = percent < 0 ? QString() : CopyPage::tr(" (%1%)").arg(percent);
+    const QString question =
+        CopyPage::tr("В кэше есть только часть файла \"%1\"%2. Скопировать эту часть (%3) как \"%4\"?")
+            .arg(job.name, share, SizeText(content.size), partName);
+    if (MessageBox::show(parent, question, CopyPage::tr("Часть файла"), MessageBox::Buttons::OkCancel) !=
+        MessageBox::Answer::Ok) {
+        chosen.skip = true;
+        return chosen;
+    }
+    return {MediumPart::UpToFirstGap, partName, false};
+}
 
 } // namespace
 
@@ -84,16 +120,22 @@ void CopyPage::bCopyClick() {
     // replacing it; the question stays for files that were there before.
     QSet<QString> written;
     for (const CopyJob& job : jobs) {
-        QString target = targetDir + job.name;
         bool copied = false;
         if (IsPlainFileName(job.name)) {
-            if (written.contains(target)) target = targetDir + FreeFileName(targetDir, job.name, written);
+            const CopiedPart chosen = PartToCopy(&f_, job);
+            if (chosen.skip) {
+                AdvanceCopyProgress(f_.prBarCopy);
+                continue;
+            }
+            const QString& name = chosen.name;
+            QString target = targetDir + name;
+            if (written.contains(target)) target = targetDir + FreeFileName(targetDir, name, written);
             // The tag goes into the copy before it has its name: never into a file that took that name meanwhile.
             CopyFinisher writeTag;
             if (f_.optWriteID3->isChecked() && SplitFileName(job.name).extension == QStringLiteral("mp3")) {
                 writeTag = [this, &job](int fd) { return WriteTagFromNameInto(*f_.TagHandle, fd, job.name); };
             }
-            copied = ShellCopyFile(&f_, job.source, target, true, writeTag);
+            copied = ShellCopyFile(&f_, job.source, target, true, writeTag, chosen.part);
             if (copied) written.insert(target);
         } else {
             MessageBox::showError(&f_, tr("Недопустимое имя файла: \"%1\"").arg(job.name));

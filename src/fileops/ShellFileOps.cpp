@@ -20,7 +20,7 @@ void CopyFailed(QWidget* parent, const QString& source, const QString& target, c
 } // namespace
 
 bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target, bool askOnCollision,
-                   const CopyFinisher& finish) {
+                   const CopyFinisher& finish, MediumPart part) {
     const auto mayReplace = [&] {
         return !askOnCollision ||
                MessageBox::show(
@@ -30,7 +30,7 @@ bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target
                    QCoreApplication::translate("ShellFileOps", "Подтверждение замены файла"),
                    MessageBox::Buttons::OkCancel) == MessageBox::Answer::Ok;
     };
-    const ContentCopyResult result = CopyContentFile(source, target, ExistingTarget::Replace, mayReplace, finish);
+    const ContentCopyResult result = CopyContentFile(source, target, ExistingTarget::Replace, mayReplace, finish, part);
     if (result.status != ContentCopyResult::Status::Failed) return result.copied();
     QString reason;
     switch (result.problem) {

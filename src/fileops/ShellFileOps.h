@@ -18,8 +18,10 @@ class QWidget;
 // and the file it leads to is replaced, any other link is replaced itself. The source is only read.
 // finish runs on the complete copy before it gets its name (the tag of a copy is written there). Failures
 // show the error box and give false.
+// part says whether the whole medium is copied (one kept only in part is refused) or its bytes up to the
+// first gap.
 bool ShellCopyFile(QWidget* parent, const QString& source, const QString& target, bool askOnCollision,
-                   const CopyFinisher& finish = {});
+                   const CopyFinisher& finish = {}, MediumPart part = MediumPart::Whole);
 
 // Deletes one file for good (no trash); a failure shows the error box and gives false.
 bool ShellDeleteFile(QWidget* parent, const QString& path);

@@ -14,7 +14,8 @@ class IdenticalRows final {
 public:
     // The path of an identical medium listed before path in the same search, or empty. A new search
     // (another generation) starts afresh.
-    QString earlierOf(quint64 generation, const QString& path, qint64 size);
+    // open, when given, is a reader already open on path.
+    QString earlierOf(quint64 generation, const QString& path, qint64 size, const ContentReader* open = nullptr);
 
 private:
     quint64 generation_ = ~quint64(0);

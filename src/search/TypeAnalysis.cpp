@@ -72,9 +72,12 @@ void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& 
     const QString fileName = item->text(ResultRow::kCaption);
     const QString path = f_.SearchRoot + ResultRow::CellText(item, ResultRow::Folder) + fileName;
 
+    // One reader for the row: the recognition, the tag and the comparison with identical media read
+    // the same open files (a sparse entry's ranges are checked once).
+    const ContentReader reader(path);
     RecognisedContent content;
     try {
-        content = RecogniseContent(path);
+        content = RecogniseContent(reader, path);
     } catch (const FileReadError& error) {
         if (failures.count++ == 0) failures.first = error.message();
     }
@@ -83,12 +86,12 @@ void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& 
     // A name the row already has (found from a tag during the search, or typed) stays; the command-line
     // extraction proposes through ProposedMediaName, the same steps in one call.
     if (content.type == QStringLiteral("MP3") && ResultRow::CellText(item, ResultRow::NewName).isEmpty()) {
-        SetNewNameCell(item, TagProposedName(*f_.TagHandle, path));
+        SetNewNameCell(item, TagDerivedName(*f_.TagHandle, reader));
         if (isCurrent) f_.ShowCurrentRow();
     }
     ResultRow::SetCell(item, ResultRow::AttributesOrType, content.type);
     if (!content.type.isEmpty()) {
-        const QString earlier = identical_.earlierOf(f_.SearchGeneration, path, content.size);
+        const QString earlier = identical_.earlierOf(f_.SearchGeneration, path, content.size, &reader);
         if (!earlier.isEmpty()) {
             MarkDuplicateRow(f_.lwFiles, item, f_.SearchRoot, earlier, path);
             return;
