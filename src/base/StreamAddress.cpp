@@ -116,7 +116,9 @@ NumberedAddress ParseNumberedAddress(const QString& address) {
     NumberedAddress out;
     const SplitAddress parts = Split(address);
     const qsizetype nameStart = parts.path.lastIndexOf(u'/') + 1;
-    qsizetype end = parts.path.size();
+    // The number is before the extension: "chunk-1-7.m4s" is number 7, not 4.
+    const qsizetype dot = parts.path.lastIndexOf(u'.');
+    qsizetype end = dot > nameStart ? dot : parts.path.size();
     while (end > nameStart && !parts.path.at(end - 1).isDigit()) --end;
     qsizetype start = end;
     while (start > nameStart && parts.path.at(start - 1).isDigit()) --start;
