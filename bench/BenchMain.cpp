@@ -30,6 +30,8 @@ const Section kSections[] = {
     {"copy", "copy 1,000 small files and one 1 GiB file through the copy run vs. cp", RunCopySection},
     {"extract", "save the media of a 3,000-entry cache with --extract vs. cp -r of the folder",
      RunExtractSection},
+    {"streams", "search 20,000 entries of 200 HLS streams with type analysis vs. a walk reading the same bytes",
+     RunStreamSection},
     {"startup", "start the main window vs. a bare QMainWindow, each in a fresh process", RunStartupSection},
     // Minutes long, so only run when named.
     {"soak", "50 searches of the scan tree in one window, resident memory before and after (only when named)",

@@ -19,6 +19,10 @@ bool RunCopySection(const BenchOptions& options);
 // Extracts a cache of 3,000 entries made from the real fixtures with --extract, against `cp -r`.
 bool RunExtractSection(const BenchOptions& options);
 
+// Searches a cache of 20,000 entries of 200 HLS streams with type analysis, against a walk that reads the
+// same bytes.
+bool RunStreamSection(const BenchOptions& options);
+
 // Starts the program's window and a bare QMainWindow, each in a fresh process, until shown and idle.
 bool RunStartupSection(const BenchOptions& options);
 // The child side of that section: this executable started again to show one window and report.

@@ -99,7 +99,13 @@ public:
         std::vector<int> depthOfBase{0};
         std::optional<Template> adaptationTemplate;
         std::optional<Template> representationTemplate;
-        Template* currentTemplate = nullptr;
+        // The template whose timeline is being read: the adaptation set's or the representation's (looked up
+        // on use, since either may be reset meanwhile).
+        enum class Current { None, Adaptation, Representation } current = Current::None;
+        const auto currentTemplate = [&]() -> Template* {
+            std::optional<Template>& t = current == Current::Adaptation ? adaptationTemplate : representationTemplate;
+            return current == Current::None || !t ? nullptr : &*t;
+        };
         List list;
         QString id;
         qint64 bandwidth = 0;
@@ -122,9 +128,11 @@ public:
                     }
                 } else if (name == u"AdaptationSet") {
                     adaptationTemplate.reset();
+                    current = Current::None;
                 } else if (name == u"Representation") {
                     inRepresentation = true;
                     representationTemplate = adaptationTemplate;
+                    current = Current::None;
                     list = List();
                     id = a.value(QLatin1StringView("id")).toString();
                     bandwidth = Number(a, "bandwidth", 0);
@@ -137,13 +145,13 @@ public:
                     t.duration = Number(a, "duration", t.duration);
                     t.timescale = std::max<qint64>(1, Number(a, "timescale", t.timescale));
                     target = t;
-                    currentTemplate = &*target;
-                } else if (name == u"SegmentTimeline" && currentTemplate) {
+                    current = inRepresentation ? Current::Representation : Current::Adaptation;
+                } else if (name == u"SegmentTimeline" && currentTemplate()) {
                     nextTime_ = 0;
-                    currentTemplate->times.clear();
-                    currentTemplate->hasTimeline = true;
-                } else if (name == u"S" && currentTemplate) {
-                    readTimelineEntry(*currentTemplate, a);
+                    currentTemplate()->times.clear();
+                    currentTemplate()->hasTimeline = true;
+                } else if (name == u"S" && currentTemplate()) {
+                    readTimelineEntry(*currentTemplate(), a);
                 } else if (name == u"SegmentList") {
                     list.present = true;
                 } else if (name == u"Initialization" && list.present) {
@@ -156,9 +164,9 @@ public:
                 if (name == u"Representation") {
                     finishRepresentation(bases.back(), id, bandwidth, representationTemplate, list);
                     inRepresentation = false;
-                    currentTemplate = adaptationTemplate ? &*adaptationTemplate : nullptr;
+                    current = Current::None;
                 } else if (name == u"SegmentTemplate") {
-                    currentTemplate = nullptr;
+                    current = Current::None;
                 }
                 while (depthOfBase.size() > 1 && depthOfBase.back() >= depth) {
                     depthOfBase.pop_back();

@@ -59,15 +59,19 @@ void FolderScan::addRow(const QString& root, const QString& relativeFolder, cons
     t_.list->addTopLevelItem(row);
 }
 
-void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& folder) {
+void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& folder, const ExtensionMask& mask) {
     if (assembled_.contains(folderPath)) return;
-    assembled_.insert(folderPath);
     QStringList names;
+    bool listed = false; // a stream's row would be listed: its main file's name matches the mask
     FolderListing files(folder);
     while (files.next()) {
         const QString name = FileNameCodec::decode(files.name(), files.nameLength());
-        if (StreamAssembly::MayBeCacheEntry(name)) names << name;
+        if (!StreamAssembly::MayBeCacheEntry(name)) continue;
+        names << name;
+        listed = listed || mask.matches(name);
     }
+    if (!listed) return;
+    assembled_.insert(folderPath);
     StreamAssembly::AssembleFolder(folderPath, names, [this] {
         pump();
         return stillRunning();
@@ -108,7 +112,7 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
         }
     } pop{openFolders_, known};
     const ExtensionMask mask(extension);
-    assembleStreams(root + relativeFolder, folder);
+    assembleStreams(root + relativeFolder, folder, mask);
     if (!stillRunning()) return false;
 
     {

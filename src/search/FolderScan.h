@@ -8,6 +8,7 @@
 #include <vector>
 
 class EventPump;
+class ExtensionMask;
 struct ReadFailures;
 class QCheckBox;
 class QLabel;
@@ -58,8 +59,9 @@ private:
                        bool withSubfolders, qint64 boundSecs, qint64 minimumSize);
     void addRow(const QString& root, const QString& relativeFolder, const QString& caption, qint64 size,
                 qint64 modifiedSecs, bool readOnly);
-    // Groups the cache entries of the folder into streams once per search, before its rows are made.
-    void assembleStreams(const QString& folderPath, const QByteArray& folder);
+    // Groups the cache entries of the folder into streams once per search, before its rows are made (when
+    // the mask lets any of them be a row).
+    void assembleStreams(const QString& folderPath, const QByteArray& folder, const ExtensionMask& mask);
     void showProgress();
     void pump();
 
