@@ -58,7 +58,10 @@ bool BuildStreams(const QString& folder, int streams, qint64& entries) {
         for (int k = 0; k < kSegmentsEach; ++k) {
             playlist += "#EXTINF:2,\nseg" + QByteArray::number(k) + ".ts\n";
             QByteArray body;
-            for (int p = 0; p < kPacketsEach; ++p) body += char(0x47) + QByteArray(187, char('a' + (s + k + p) % 26));
+            // Streams of distinct sizes and content: identical media would be compared byte for byte.
+            const int packets = kPacketsEach + (k == 0 ? s : 0);
+            for (int p = 0; p < packets; ++p)
+                body += char(0x47) + QByteArray::number(s).rightJustified(8, '0') + QByteArray(179, char('a' + (k + p) % 26));
             if (!write(Entry(base + "seg" + QByteArray::number(k) + ".ts", body))) return false;
         }
         if (!write(Entry(base + "index.m3u8", playlist))) return false;
@@ -117,7 +120,8 @@ bool RunStreamSection(const BenchOptions& options) {
                           const double ms = double(timer.nsecsElapsed()) / 1e6;
                           Check(files == entries, QStringLiteral("streams.read_walk: %1 files").arg(files));
                           return ms;
-                      })};
+                      }),
+                      QString()};
     table.add(walk);
 
     Figure search{QStringLiteral("streams.search_analyse"), entries, QStringLiteral("files"),
@@ -148,7 +152,8 @@ bool RunStreamSection(const BenchOptions& options) {
                       }
                       QDir::setCurrent(previousDir);
                       return ms;
-                  })};
+                  }),
+                  QString()};
     search.note = QStringLiteral("ratio ") + RatioText(search.bestMs(), walk.bestMs()) +
                   QStringLiteral(" read walk (aim: at most 3x)");
     table.add(search);
