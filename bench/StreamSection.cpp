@@ -30,19 +30,23 @@ constexpr int kSegmentsEach = 99; // with its playlist, 100 entries per stream
 constexpr int kPacketsEach = 40;  // 7,520 bytes of MPEG-TS per segment
 
 void Append32(QByteArray& out, quint32 value) {
-    for (int i = 0; i < 4; ++i) out += char((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
 }
 
 QByteArray Entry(const QByteArray& address, const QByteArray& body) {
     const QByteArray key = "1/0/_dk_http://127.0.0.1 http://127.0.0.1 " + address;
-    const QByteArray headers = "\1\1\1\1\1\1\1\1HTTP/1.1 200 OK" + QByteArray(1, '\0') + "Content-Length: " +
-                               QByteArray::number(body.size()) + QByteArray(1, '\0');
+    const QByteArray headers = "\1\1\1\1\1\1\1\1HTTP/1.1 200 OK" + QByteArray(1, '\0') +
+                               "Content-Length: " + QByteArray::number(body.size()) + QByteArray(1, '\0');
     QByteArray out;
-    for (const quint32 word : {0xa7725c30u, 0xfcfb6d1bu, 5u, quint32(key.size()), 0u, 0u}) Append32(out, word);
+    for (const quint32 word : {0xa7725c30u, 0xfcfb6d1bu, 5u, quint32(key.size()), 0u, 0u})
+        Append32(out, word);
     out += key + body;
-    for (const quint32 word : {0x970d41d8u, 0xf4fa6f45u, 0u, 0u, 0u, 0u}) Append32(out, word);
+    for (const quint32 word : {0x970d41d8u, 0xf4fa6f45u, 0u, 0u, 0u, 0u})
+        Append32(out, word);
     out += headers;
-    for (const quint32 word : {0x970d41d8u, 0xf4fa6f45u, 0u, 0u, quint32(headers.size()), 0u}) Append32(out, word);
+    for (const quint32 word : {0x970d41d8u, 0xf4fa6f45u, 0u, 0u, quint32(headers.size()), 0u})
+        Append32(out, word);
     return out;
 }
 
@@ -61,7 +65,8 @@ bool BuildStreams(const QString& folder, int streams, qint64& entries) {
             // Streams of distinct sizes and content: identical media would be compared byte for byte.
             const int packets = kPacketsEach + (k == 0 ? s : 0);
             for (int p = 0; p < packets; ++p)
-                body += char(0x47) + QByteArray::number(s).rightJustified(8, '0') + QByteArray(179, char('a' + (k + p) % 26));
+                body += char(0x47) + QByteArray::number(s).rightJustified(8, '0') +
+                        QByteArray(179, char('a' + (k + p) % 26));
             if (!write(Entry(base + "seg" + QByteArray::number(k) + ".ts", body))) return false;
         }
         if (!write(Entry(base + "index.m3u8", playlist))) return false;
@@ -112,47 +117,53 @@ bool RunStreamSection(const BenchOptions& options) {
     qint64 warm = 0;
     ReadWalk(path, warm);
     const Figure walk{QStringLiteral("streams.read_walk"), entries, QStringLiteral("files"),
-                      MeasureRuns(options.repeats, [&] {
-                          qint64 files = 0;
-                          QElapsedTimer timer;
-                          timer.start();
-                          ReadWalk(path, files);
-                          const double ms = double(timer.nsecsElapsed()) / 1e6;
-                          Check(files == entries, QStringLiteral("streams.read_walk: %1 files").arg(files));
-                          return ms;
-                      }),
+                      MeasureRuns(options.repeats,
+                                  [&] {
+                                      qint64 files = 0;
+                                      QElapsedTimer timer;
+                                      timer.start();
+                                      ReadWalk(path, files);
+                                      const double ms = double(timer.nsecsElapsed()) / 1e6;
+                                      Check(files == entries,
+                                            QStringLiteral("streams.read_walk: %1 files").arg(files));
+                                      return ms;
+                                  }),
                       QString()};
     table.add(walk);
 
     Figure search{QStringLiteral("streams.search_analyse"), entries, QStringLiteral("files"),
-                  MeasureRuns(options.repeats, [&] {
-                      const QString previousDir = QDir::currentPath();
-                      QTemporaryDir workDir;
-                      QDir::setCurrent(workDir.path());
-                      double ms = 0;
-                      {
-                          auto form = std::make_unique<TCacheFindForm>();
-                          form->show();
-                          QApplication::processEvents();
-                          form->cbPath->setEditText(folder);
-                          form->cbExt->setEditText(QStringLiteral("*"));
-                          form->cbAutoAnalyze->setChecked(true);
-                          form->cbHideUnknown->setChecked(false);
-                          QElapsedTimer timer;
-                          timer.start();
-                          form->bSearch->click();
-                          ms = double(timer.nsecsElapsed()) / 1e6;
-                          const int rows = form->lwFiles->topLevelItemCount();
-                          Check(rows == streams, QStringLiteral("streams.search_analyse: %1 rows, expected %2")
-                                                     .arg(rows)
-                                                     .arg(streams));
-                          int ts = 0;
-                          for (int i = 0; i < rows; ++i) ts += form->lwFiles->topLevelItem(i)->text(5) == u"TS";
-                          Check(ts == streams, QStringLiteral("streams.search_analyse: %1 TS rows").arg(ts));
-                      }
-                      QDir::setCurrent(previousDir);
-                      return ms;
-                  }),
+                  MeasureRuns(options.repeats,
+                              [&] {
+                                  const QString previousDir = QDir::currentPath();
+                                  QTemporaryDir workDir;
+                                  QDir::setCurrent(workDir.path());
+                                  double ms = 0;
+                                  {
+                                      auto form = std::make_unique<TCacheFindForm>();
+                                      form->show();
+                                      QApplication::processEvents();
+                                      form->cbPath->setEditText(folder);
+                                      form->cbExt->setEditText(QStringLiteral("*"));
+                                      form->cbAutoAnalyze->setChecked(true);
+                                      form->cbHideUnknown->setChecked(false);
+                                      QElapsedTimer timer;
+                                      timer.start();
+                                      form->bSearch->click();
+                                      ms = double(timer.nsecsElapsed()) / 1e6;
+                                      const int rows = form->lwFiles->topLevelItemCount();
+                                      Check(rows == streams,
+                                            QStringLiteral("streams.search_analyse: %1 rows, expected %2")
+                                                .arg(rows)
+                                                .arg(streams));
+                                      int ts = 0;
+                                      for (int i = 0; i < rows; ++i)
+                                          ts += form->lwFiles->topLevelItem(i)->text(5) == u"TS";
+                                      Check(ts == streams,
+                                            QStringLiteral("streams.search_analyse: %1 TS rows").arg(ts));
+                                  }
+                                  QDir::setCurrent(previousDir);
+                                  return ms;
+                              }),
                   QString()};
     search.note = QStringLiteral("ratio ") + RatioText(search.bestMs(), walk.bestMs()) +
                   QStringLiteral(" read walk (aim: at most 3x)");

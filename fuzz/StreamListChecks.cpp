@@ -17,8 +17,10 @@ QString CheckStreamListsInput(QByteArrayView data) {
     if (manifest.representations.size() > size_t(DashManifest::kMaxRepresentations))
         return QStringLiteral("manifest past its representations' limit");
     for (const DashRepresentation& r : manifest.representations) {
-        if (r.segments.size() > DashManifest::kMaxSegments) return QStringLiteral("representation past its limit");
-        if (!r.countKnown && !r.segments.isEmpty()) return QStringLiteral("segments listed of an unknown count");
+        if (r.segments.size() > DashManifest::kMaxSegments)
+            return QStringLiteral("representation past its limit");
+        if (!r.countKnown && !r.segments.isEmpty())
+            return QStringLiteral("segments listed of an unknown count");
         if (!r.countKnown) DashSegmentAddress(r, 3);
     }
     const QString address = QString::fromUtf8(bytes);

@@ -23,7 +23,8 @@ void add(std::shared_ptr<const AssembledStream> stream) {
     Registry& r = TheRegistry();
     const std::lock_guard<std::mutex> guard(r.lock);
     const QStringList& pieces = stream->layout.pieces;
-    for (qsizetype i = 1; i < pieces.size(); ++i) ++r.pieces[pieces.at(i)];
+    for (qsizetype i = 1; i < pieces.size(); ++i)
+        ++r.pieces[pieces.at(i)];
     r.byMain.insert(pieces.first(), std::move(stream));
 }
 

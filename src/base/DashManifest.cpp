@@ -39,10 +39,14 @@ double IsoDuration(const QString& text) {
         number = digits.toDouble(&ok);
         if (!ok) return -1;
         digits.clear();
-        if (c == u'H') total += number * 3600;
-        else if (c == u'M') total += number * 60;
-        else if (c == u'S') total += number;
-        else return -1;
+        if (c == u'H')
+            total += number * 3600;
+        else if (c == u'M')
+            total += number * 60;
+        else if (c == u'S')
+            total += number;
+        else
+            return -1;
     }
     return total;
 }
@@ -75,11 +79,17 @@ QString Substitute(const QString& pattern, const QString& id, qint64 number, qin
             if (format.startsWith(u'0')) format = format.mid(1);
             if (format.endsWith(u'd')) width = std::min(format.chopped(1).toInt(), 20);
         }
-        const auto number_ = [&](qint64 value) { return QStringLiteral("%1").arg(value, width, 10, QChar(u'0')); };
-        if (word == u"RepresentationID") out += id;
-        else if (word == u"Number") out += number_(number);
-        else if (word == u"Bandwidth") out += number_(bandwidth);
-        else if (word == u"Time") out += number_(time);
+        const auto number_ = [&](qint64 value) {
+            return QStringLiteral("%1").arg(value, width, 10, QChar(u'0'));
+        };
+        if (word == u"RepresentationID")
+            out += id;
+        else if (word == u"Number")
+            out += number_(number);
+        else if (word == u"Bandwidth")
+            out += number_(bandwidth);
+        else if (word == u"Time")
+            out += number_(time);
     }
     return out;
 }
@@ -103,7 +113,8 @@ public:
         // on use, since either may be reset meanwhile).
         enum class Current { None, Adaptation, Representation } current = Current::None;
         const auto currentTemplate = [&]() -> Template* {
-            std::optional<Template>& t = current == Current::Adaptation ? adaptationTemplate : representationTemplate;
+            std::optional<Template>& t =
+                current == Current::Adaptation ? adaptationTemplate : representationTemplate;
             return current == Current::None || !t ? nullptr : &*t;
         };
         List list;
@@ -118,7 +129,8 @@ public:
                 const QStringView name = xml_.name();
                 const QXmlStreamAttributes a = xml_.attributes();
                 if (name == u"MPD") {
-                    totalSeconds_ = IsoDuration(a.value(QLatin1StringView("mediaPresentationDuration")).toString());
+                    totalSeconds_ =
+                        IsoDuration(a.value(QLatin1StringView("mediaPresentationDuration")).toString());
                 } else if (name == u"BaseURL") {
                     const QString base = ResolvedAddress(bases.back(), xml_.readElementText().trimmed());
                     --depth;
@@ -137,10 +149,13 @@ public:
                     id = a.value(QLatin1StringView("id")).toString();
                     bandwidth = Number(a, "bandwidth", 0);
                 } else if (name == u"SegmentTemplate") {
-                    std::optional<Template>& target = inRepresentation ? representationTemplate : adaptationTemplate;
+                    std::optional<Template>& target =
+                        inRepresentation ? representationTemplate : adaptationTemplate;
                     Template t = target.value_or(Template());
-                    if (a.hasAttribute(QLatin1StringView("media"))) t.media = a.value(QLatin1StringView("media")).toString();
-                    if (a.hasAttribute(QLatin1StringView("initialization"))) t.initialization = a.value(QLatin1StringView("initialization")).toString();
+                    if (a.hasAttribute(QLatin1StringView("media")))
+                        t.media = a.value(QLatin1StringView("media")).toString();
+                    if (a.hasAttribute(QLatin1StringView("initialization")))
+                        t.initialization = a.value(QLatin1StringView("initialization")).toString();
                     t.startNumber = Number(a, "startNumber", t.startNumber);
                     t.duration = Number(a, "duration", t.duration);
                     t.timescale = std::max<qint64>(1, Number(a, "timescale", t.timescale));
@@ -156,7 +171,8 @@ public:
                     list.present = true;
                 } else if (name == u"Initialization" && list.present) {
                     list.initialization = a.value(QLatin1StringView("sourceURL")).toString();
-                } else if (name == u"SegmentURL" && list.present && list.media.size() < DashManifest::kMaxSegments) {
+                } else if (name == u"SegmentURL" && list.present &&
+                           list.media.size() < DashManifest::kMaxSegments) {
                     list.media << a.value(QLatin1StringView("media")).toString();
                 }
             } else if (token == QXmlStreamReader::EndElement) {
@@ -224,7 +240,8 @@ private:
             }
             for (qint64 k = 0; k < count; ++k) {
                 const qint64 time = t->hasTimeline ? t->times[size_t(k)] : 0;
-                r.segments << ResolvedAddress(base, Substitute(t->media, id, t->startNumber + k, bandwidth, time));
+                r.segments << ResolvedAddress(base,
+                                              Substitute(t->media, id, t->startNumber + k, bandwidth, time));
             }
         }
         if (!r.segments.isEmpty()) out_.representations.push_back(std::move(r));

@@ -3,7 +3,8 @@
 namespace {
 quint64 BigEndian(const char* p, int bytes) {
     quint64 value = 0;
-    for (int i = 0; i < bytes; ++i) value = value << 8 | uchar(p[i]);
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | uchar(p[i]);
     return value;
 }
 } // namespace

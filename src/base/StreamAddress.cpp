@@ -119,9 +119,11 @@ NumberedAddress ParseNumberedAddress(const QString& address) {
     // The number is before the extension: "chunk-1-7.m4s" is number 7, not 4.
     const qsizetype dot = parts.path.lastIndexOf(u'.');
     qsizetype end = dot > nameStart ? dot : parts.path.size();
-    while (end > nameStart && !parts.path.at(end - 1).isDigit()) --end;
+    while (end > nameStart && !parts.path.at(end - 1).isDigit())
+        --end;
     qsizetype start = end;
-    while (start > nameStart && parts.path.at(start - 1).isDigit()) --start;
+    while (start > nameStart && parts.path.at(start - 1).isDigit())
+        --start;
     // Nine digits at most: more is an identifier, not a sequence number.
     if (start == end || end - start > 9) return out;
     bool ok = false;
@@ -143,9 +145,11 @@ QString CommonSegmentAddress(const QString& key) {
     const qsizetype nameStart = path.lastIndexOf(u'/', mark) + 1;
     qsizetype before = mark, after = mark + 1;
     const auto separator = [](QChar c) { return c == u'-' || c == u'_' || c == u'.' || c == u' '; };
-    while (before > nameStart && separator(path.at(before - 1))) --before;
+    while (before > nameStart && separator(path.at(before - 1)))
+        --before;
     // A separator before the extension's dot stays the dot.
-    while (after < path.size() && separator(path.at(after)) && path.at(after) != u'.') ++after;
+    while (after < path.size() && separator(path.at(after)) && path.at(after) != u'.')
+        ++after;
     path = path.left(before) + path.mid(after);
     return path;
 }

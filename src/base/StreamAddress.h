@@ -20,8 +20,8 @@ struct SliceAddress {
     QString key;
     bool ranged = false; // a byte range was named
     qint64 start = -1;
-    qint64 end = -1;     // the last byte, -1 when open-ended ("a-")
-    qint64 total = -1;   // from clen=
+    qint64 end = -1;   // the last byte, -1 when open-ended ("a-")
+    qint64 total = -1; // from clen=
 };
 SliceAddress ParseSliceAddress(const QString& address);
 

@@ -40,13 +40,15 @@ Kind KindOf(const ContentReader& reader, const QByteArray& head) {
     if (LooksLikeHlsPlaylist(head)) return Kind::Playlist;
     if (LooksLikeDashManifest(head)) return Kind::Manifest;
     if (!reader.medium().encoding.isEmpty()) return Kind::Other;
-    if (!head.isEmpty() && uchar(head.at(0)) == kTransportSyncByte && !RecogniseTransportStream(head).isEmpty())
+    if (!head.isEmpty() && uchar(head.at(0)) == kTransportSyncByte &&
+        !RecogniseTransportStream(head).isEmpty())
         return Kind::Transport;
     if (LooksLikeMediaSegment(head)) return Kind::Fragment;
     if (LooksLikeIsoMedia(head) && reader.isWhole()) {
-        const Mp4Outline outline = ReadMp4Outline(reader.size(), [&reader](qint64 offset, qint64 count, char* out) {
-            return reader.readAt(offset, count, out);
-        });
+        const Mp4Outline outline =
+            ReadMp4Outline(reader.size(), [&reader](qint64 offset, qint64 count, char* out) {
+                return reader.readAt(offset, count, out);
+            });
         if (outline.moov && !outline.samples && outline.complete) return Kind::Init;
     }
     return Kind::Other;
@@ -78,7 +80,8 @@ public:
     // The next piece back to back, or a missing one (null, or one whose bytes are not all stored as they
     // were sent): past a missing piece nothing more is placed, since where it would start is not known.
     void append(const Probe* p) {
-        if (!p || !p->layout.encoding.isEmpty() || !p->layout.whole() || p->layout.prefixSize() != p->layout.storedSize()) {
+        if (!p || !p->layout.encoding.isEmpty() || !p->layout.whole() ||
+            p->layout.prefixSize() != p->layout.storedSize()) {
             if (p) addFiles(*p);
             miss(1);
             return;
@@ -130,7 +133,8 @@ private:
     int piece(const Probe& p, int own) { return pieceOf(p.layout.pieces.at(own)); }
     void addFiles(const Probe& p) {
         pieceOf(p.path);
-        for (const QString& file : p.layout.pieces) pieceOf(file);
+        for (const QString& file : p.layout.pieces)
+            pieceOf(file);
     }
 
     MediumLayout layout_;
@@ -168,7 +172,8 @@ private:
 
     void keep(std::shared_ptr<const AssembledStream> stream, const std::vector<Probe*>& members) {
         if (!stream) return;
-        for (Probe* p : members) p->claimed = true;
+        for (Probe* p : members)
+            p->claimed = true;
         out_.push_back(std::move(stream));
     }
 
@@ -186,7 +191,8 @@ private:
         Join join(playlist.path);
         std::vector<Probe*> members{&playlist};
         if (!list.initAddress.isEmpty()) addMember(join, members, lookup(list.initAddress));
-        for (const QString& segment : list.segments) addMember(join, members, lookup(segment));
+        for (const QString& segment : list.segments)
+            addMember(join, members, lookup(segment));
         if (list.truncated) join.miss(1);
         keep(join.finish(-1, playlist.address, false), members);
     }
@@ -201,7 +207,8 @@ private:
             Probe* init = lookup(r.initAddress);
             std::vector<Probe*> segments;
             if (r.countKnown) {
-                for (const QString& address : r.segments) segments.push_back(lookup(address));
+                for (const QString& address : r.segments)
+                    segments.push_back(lookup(address));
             } else {
                 for (qint64 k = 0; k < DashManifest::kMaxSegments; ++k) {
                     Probe* p = lookup(DashSegmentAddress(r, k));
@@ -215,7 +222,8 @@ private:
             Join join(main->path);
             std::vector<Probe*> members;
             if (!r.initAddress.isEmpty()) addMember(join, members, init);
-            for (Probe* p : segments) addMember(join, members, p);
+            for (Probe* p : segments)
+                addMember(join, members, p);
             keep(join.finish(-1, manifest.address, false), members);
         }
     }
@@ -224,7 +232,8 @@ private:
         QHash<QString, std::vector<std::pair<SliceAddress, Probe*>>> groups;
         std::vector<QString> order;
         for (Probe& p : probes_) {
-            if (p.claimed || p.address.isEmpty() || p.kind == Kind::Playlist || p.kind == Kind::Manifest) continue;
+            if (p.claimed || p.address.isEmpty() || p.kind == Kind::Playlist || p.kind == Kind::Manifest)
+                continue;
             SliceAddress slice = ParseSliceAddress(p.address);
             if (!slice.ranged) continue;
             auto& group = groups[slice.key];
@@ -240,7 +249,8 @@ private:
             qint64 total = -1;
             for (auto& [slice, p] : group) {
                 // A 206 answer already lies at its range's start; a 200 answer to a ranged address at 0.
-                const bool placedByServer = !p->layout.extents.empty() && p->layout.extents.front().offset > 0;
+                const bool placedByServer =
+                    !p->layout.extents.empty() && p->layout.extents.front().offset > 0;
                 join.place(*p, placedByServer ? 0 : slice.start);
                 members.push_back(p);
                 if (slice.total >= 0) total = std::max(total, slice.total);
@@ -268,7 +278,8 @@ private:
         }
         for (const QString& key : order) {
             auto& group = groups[key];
-            std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::stable_sort(group.begin(), group.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
             const bool fragments = group.front().second->kind == Kind::Fragment;
             Probe* init = fragments ? InitFor(key, initsByFolder.value(Folder(key))) : nullptr;
             if (fragments ? init == nullptr : group.size() < 2) continue;
@@ -278,7 +289,8 @@ private:
             qint64 previous = -1;
             for (auto& [number, p] : group) {
                 if (number == previous || p->kind != group.front().second->kind) continue; // a repeat
-                if (previous >= 0 && number > previous + 1) join.miss(std::min(kMostMissing, number - previous - 1));
+                if (previous >= 0 && number > previous + 1)
+                    join.miss(std::min(kMostMissing, number - previous - 1));
                 addMember(join, members, p);
                 previous = number;
             }
@@ -307,7 +319,8 @@ private:
                     continue;
                 }
                 qsizetype j = i;
-                while (j < initName.size() && initName.at(j).isDigit()) ++j;
+                while (j < initName.size() && initName.at(j).isDigit())
+                    ++j;
                 if (name.contains(initName.mid(i, j - i))) ++score;
                 i = j;
             }
@@ -329,12 +342,13 @@ private:
 namespace StreamAssembly {
 
 bool MayBeCacheEntry(const QString& fileName) {
-    if (fileName.size() == 18 && fileName.endsWith(u"_0")) return HexName(QStringView(fileName).left(16), false);
+    if (fileName.size() == 18 && fileName.endsWith(u"_0"))
+        return HexName(QStringView(fileName).left(16), false);
     return fileName.size() == 40 && HexName(fileName, true);
 }
 
 std::vector<std::shared_ptr<const AssembledStream>> Assemble(const QStringList& paths,
-                                                              const std::function<bool()>& keepGoing) {
+                                                             const std::function<bool()>& keepGoing) {
     std::vector<Probe> probes;
     probes.reserve(size_t(paths.size()));
     for (const QString& path : paths) {
@@ -348,8 +362,8 @@ std::vector<std::shared_ptr<const AssembledStream>> Assemble(const QStringList& 
     return Assembler(std::move(probes)).run();
 }
 
-std::vector<std::shared_ptr<const AssembledStream>> AssembleFolder(const QString& folder, const QStringList& names,
-                                                                   const std::function<bool()>& keepGoing) {
+std::vector<std::shared_ptr<const AssembledStream>>
+AssembleFolder(const QString& folder, const QStringList& names, const std::function<bool()>& keepGoing) {
     QStringList paths;
     for (const QString& name : names) {
         if (MayBeCacheEntry(name)) paths << folder + name;
@@ -358,7 +372,8 @@ std::vector<std::shared_ptr<const AssembledStream>> AssembleFolder(const QString
     auto streams = Assemble(paths, keepGoing);
     // Stopped: a newer search owns the registry.
     if (keepGoing && !keepGoing()) return {};
-    for (const auto& stream : streams) AssembledMedia::add(stream);
+    for (const auto& stream : streams)
+        AssembledMedia::add(stream);
     return streams;
 }
 

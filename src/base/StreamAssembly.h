@@ -32,11 +32,11 @@ bool MayBeCacheEntry(const QString& fileName);
 // The streams among the files at paths. keepGoing is asked between files; when it says no, what was
 // grouped so far is returned.
 std::vector<std::shared_ptr<const AssembledStream>> Assemble(const QStringList& paths,
-                                                              const std::function<bool()>& keepGoing = {});
+                                                             const std::function<bool()>& keepGoing = {});
 
 // Assembles the entries among the files of one folder (its path ending in "/", and the names in it) and
 // adds the streams to the registry; the streams found.
-std::vector<std::shared_ptr<const AssembledStream>> AssembleFolder(const QString& folder, const QStringList& names,
-                                                                   const std::function<bool()>& keepGoing = {});
+std::vector<std::shared_ptr<const AssembledStream>>
+AssembleFolder(const QString& folder, const QStringList& names, const std::function<bool()>& keepGoing = {});
 
 } // namespace StreamAssembly

@@ -10,7 +10,8 @@ QStringList StreamPiecesText(const MediumLayout& medium) {
     const qsizetype listed = std::min<qsizetype>(medium.pieces.size(), kListedFiles);
     lines << medium.pieces.mid(0, listed);
     if (medium.pieces.size() > listed)
-        lines << QCoreApplication::translate("StreamRows", "и ещё %n файлов", "", int(medium.pieces.size() - listed));
+        lines << QCoreApplication::translate("StreamRows", "и ещё %n файлов", "",
+                                             int(medium.pieces.size() - listed));
     if (medium.missingPieces > 0)
         lines << QCoreApplication::translate("StreamRows", "Частей нет в кэше: %n", "", medium.missingPieces);
     return lines;
