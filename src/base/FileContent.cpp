@@ -148,7 +148,8 @@ void ContentReader::openStream(const MediumLayout& stream) {
     std::vector<bool> gone(pieces_.size(), false);
     for (size_t i = 1; i < pieces_.size(); ++i) {
         struct stat st;
-        if (::stat(FileNameCodec::encode(stream.pieces.at(qsizetype(i))).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        if (::stat(FileNameCodec::encode(stream.pieces.at(qsizetype(i))).constData(), &st) == 0 &&
+            S_ISREG(st.st_mode))
             continue;
         gone[i] = true;
         ++layout_.missingPieces;
@@ -308,13 +309,15 @@ RecognisedContent RecogniseContent(const QString& path) {
         type = RecogniseTransportStream(reader.head(kTransportHeadSize));
     } else if (reader.isOpen() && IsIsoMediaType(type) && reader.isWhole()) {
         // An init segment alone holds no samples: a piece of a stream, no medium of its own.
-        const Mp4Outline outline = ReadMp4Outline(reader.size(), [&reader](qint64 offset, qint64 count, char* out) {
-            return reader.readAt(offset, count, out);
-        });
+        const Mp4Outline outline =
+            ReadMp4Outline(reader.size(), [&reader](qint64 offset, qint64 count, char* out) {
+                return reader.readAt(offset, count, out);
+            });
         if (outline.moov && !outline.samples && outline.complete) type.clear();
     }
-    return {type, content.entry.address, content.entry, reader.medium(), reader.size(),
-            !reader.isOpen() || reader.isWhole()};
+    return {type,          content.entry.address,
+            content.entry, reader.medium(),
+            reader.size(), !reader.isOpen() || reader.isWhole()};
 }
 
 bool PartOfMediumCanBeSaved(const RecognisedContent& content) {

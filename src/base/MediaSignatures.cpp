@@ -69,7 +69,9 @@ QString RecogniseModernType(const QByteArray& head) {
 }
 
 QString RecogniseTransportStream(const QByteArray& head) {
-    const qsizetype packets = head.size() >= kTransportHeadSize ? 3 : head.size() == 2 * kTransportPacketSize ? 2 : 0;
+    const qsizetype packets = head.size() >= kTransportHeadSize         ? 3
+                              : head.size() == 2 * kTransportPacketSize ? 2
+                                                                        : 0;
     if (packets == 0) return {};
     for (qsizetype k = 0; k < packets; ++k) {
         if (At(head, k * kTransportPacketSize) != kTransportSyncByte) return {};

@@ -112,8 +112,9 @@ public:
                               .arg(alreadySaved_)
                               .arg(duplicates_));
         if (encrypted_ > 0)
-            output_.count(QStringLiteral("%1 encrypted streams left out (their segments do not play without the key)")
-                              .arg(encrypted_));
+            output_.count(
+                QStringLiteral("%1 encrypted streams left out (their segments do not play without the key)")
+                    .arg(encrypted_));
         if (partial_ > 0)
             output_.count(QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(partial_));
         const QString saved =

@@ -102,7 +102,8 @@ void SourceWalk::walk(int folderFd, const QString& folderText) {
     if (onFolder_) {
         QStringList names;
         names.reserve(qsizetype(files.size()));
-        for (const Listed& listed : files) names << FileNameCodec::decode(listed.name);
+        for (const Listed& listed : files)
+            names << FileNameCodec::decode(listed.name);
         onFolder_(folderPrefix, names);
     }
     for (const Listed& listed : files) {

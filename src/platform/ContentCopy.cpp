@@ -283,7 +283,8 @@ ContentCopyResult CopyContentFile(const QString& source, const QString& target, 
     if (!plain) {
         for (const ContentReader::Stretch& s : medium.stretches()) {
             const int fd = medium.stretchFd(s);
-            if ((error = fd < 0 ? EIO : CopyBytes(fd, temporary.fd(), s.fileOffset, s.length, s.length)) != 0) break;
+            if ((error = fd < 0 ? EIO : CopyBytes(fd, temporary.fd(), s.fileOffset, s.length, s.length)) != 0)
+                break;
         }
     }
     if (error != 0) return SystemFailure(error);

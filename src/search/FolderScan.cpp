@@ -59,7 +59,8 @@ void FolderScan::addRow(const QString& root, const QString& relativeFolder, cons
     t_.list->addTopLevelItem(row);
 }
 
-void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& folder, const ExtensionMask& mask) {
+void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& folder,
+                                 const ExtensionMask& mask) {
     if (assembled_.contains(folderPath)) return;
     QStringList names;
     bool listed = false; // a stream's row would be listed: its main file's name matches the mask

@@ -37,8 +37,10 @@ constexpr int kTypeColumn = ResultRow::ColumnOf(ResultRow::AttributesOrType);
 void ShowMedium(QTreeWidgetItem* item, const RecognisedContent& content) {
     QStringList tip;
     if (!content.address.isEmpty()) tip << content.address;
-    if (content.medium.joinedPieces > 0) tip << StreamPiecesText(content.medium);
-    else if (content.medium.pieces.size() > 1) tip << content.medium.pieces;
+    if (content.medium.joinedPieces > 0)
+        tip << StreamPiecesText(content.medium);
+    else if (content.medium.pieces.size() > 1)
+        tip << content.medium.pieces;
     if (!tip.isEmpty()) item->setToolTip(ResultRow::kCaption, tip.join(u'\n'));
     if (content.entry.isEntry()) ResultRow::SetCell(item, ResultRow::Size, SizeText(content.size));
     QString part;
