@@ -10,7 +10,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -25,8 +24,6 @@ struct Probe {
     QString address; // normalized; empty for no entry
     MediumLayout layout;
     Kind kind = Kind::Other;
-    std::optional<HlsPlaylist> playlist;
-    std::optional<DashManifest> manifest;
     bool claimed = false; // a piece of a stream found before
 };
 
@@ -64,12 +61,16 @@ Probe MakeProbe(const QString& path) {
     p.layout = reader.medium();
     const QByteArray head = reader.head(kProbeHead);
     p.kind = KindOf(reader, head);
-    if (p.kind == Kind::Playlist) {
-        p.playlist = ParseHlsPlaylist(reader.head(StreamAssembly::kMaxPlaylistSize), p.address);
-    } else if (p.kind == Kind::Manifest) {
-        p.manifest = ParseDashManifest(reader.head(StreamAssembly::kMaxPlaylistSize), p.address);
-    }
     return p;
+}
+
+// A playlist's or manifest's text, read again when it is joined: only one is held at a time.
+QByteArray ListText(const Probe& p) {
+    try {
+        return ContentReader(p.path).head(StreamAssembly::kMaxPlaylistSize);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 // A stream being put together from pieces.
@@ -153,10 +154,10 @@ public:
 
     std::vector<std::shared_ptr<const AssembledStream>> run() {
         for (Probe& p : probes_) {
-            if (p.playlist && p.playlist->media) joinPlaylist(p);
+            if (p.kind == Kind::Playlist) joinPlaylist(p, ParseHlsPlaylist(ListText(p), p.address));
         }
         for (Probe& p : probes_) {
-            if (p.manifest) joinManifest(p);
+            if (p.kind == Kind::Manifest) joinManifest(p, ParseDashManifest(ListText(p), p.address));
         }
         joinSlices();
         joinNumbered();
@@ -177,8 +178,8 @@ private:
         out_.push_back(std::move(stream));
     }
 
-    void joinPlaylist(Probe& playlist) {
-        const HlsPlaylist& list = *playlist.playlist;
+    void joinPlaylist(Probe& playlist, const HlsPlaylist& list) {
+        if (!list.media) return;
         if (list.encrypted) {
             // Listed as what it is, and its segments stay as they are: they do not play without the key.
             auto stream = std::make_shared<AssembledStream>();
@@ -202,8 +203,8 @@ private:
         if (p) members.push_back(p);
     }
 
-    void joinManifest(Probe& manifest) {
-        for (const DashRepresentation& r : manifest.manifest->representations) {
+    void joinManifest(Probe& manifest, const DashManifest& parsed) {
+        for (const DashRepresentation& r : parsed.representations) {
             Probe* init = lookup(r.initAddress);
             std::vector<Probe*> segments;
             if (r.countKnown) {

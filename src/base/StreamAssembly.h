@@ -20,7 +20,8 @@
 // - without a playlist, TS or fragmented-MP4 segments whose addresses differ only in a number, in number
 //   order (with the init segment beside them).
 // A stream whose pieces are not all there is partial: its bytes run up to the first missing piece.
-// Only the entries' heads are read (a playlist or manifest whole, up to kMaxPlaylistSize); every lookup
+// Only the entries' heads are read (a playlist or manifest whole, up to kMaxPlaylistSize, one at a time, so
+// memory stays bounded however many a folder holds); every lookup
 // is by address in a hash, so the work is linear in the number of entries and segments.
 namespace StreamAssembly {
 
