@@ -27,3 +27,8 @@ QString CheckProposedNameInput(QByteArrayView data);
 // The ID3v2 name reader on any bytes: texts within their limit, the same names read through the window
 // as from memory in one piece. Run under a memory limit (scripts/fuzz.sh).
 QString CheckId3v2Input(QByteArrayView data);
+
+// Playlists, manifests and addresses of stream pieces: the bytes as an HLS media playlist, a DASH
+// manifest, a slice's and a numbered segment's address. Every list stays within its limit, every address
+// named is one, a byte range is a range, and a key is never longer than its address.
+QString CheckStreamListsInput(QByteArrayView data);

@@ -487,7 +487,7 @@ private slots:
                                              << "trovegleaner: the destination is not a folder: <file>";
         QTest::newRow("unknown type") << QStringList{"--extract", "<src>", "<dest>", "--types", "mp3,jpeg"}
                                       << "trovegleaner: unknown type \"jpeg\" in --types; the types are flv, "
-                                         "mp3, swf, exe, wmv, m4a, mp4, webm, mkv, ogg, flac, wav, aac.";
+                                         "mp3, swf, exe, wmv, m4a, mp4, webm, mkv, ogg, flac, wav, aac, ts.";
         QTest::newRow("negative size")
             << QStringList{"--extract", "<src>", "<dest>", "--min-size", "-1"}
             << "trovegleaner: --min-size needs a whole number of kilobytes, not \"-1\".";

@@ -21,6 +21,7 @@ const Target kTargets[] = {
     {"extensionmask", CheckExtensionMaskInput},
     {"proposedname", CheckProposedNameInput},
     {"id3v2", CheckId3v2Input},
+    {"streamlists", CheckStreamListsInput},
 };
 } // namespace
 

@@ -459,7 +459,7 @@ private slots:
                 if (!foreign.isEmpty()) faults << where + u' ' + foreign;
             }
         }
-        QCOMPARE(counted, 8);
+        QCOMPARE(counted, 12);
         NONE(faults);
     }
 

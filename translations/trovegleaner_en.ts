@@ -726,6 +726,50 @@
     </message>
 </context>
 <context>
+    <name>StreamDeletion</name>
+    <message numerus="yes">
+        <source>Это видео или звук, соединённый из %n файлов кэша. Удалить их все?
+
+%1</source>
+        <translation>
+            <numerusform>This video or sound was joined from %n cache file. Delete it?
+
+%1</numerusform>
+            <numerusform>This video or sound was joined from %n cache files. Delete them all?
+
+%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Подтверждение</source>
+        <translation>Confirmation</translation>
+    </message>
+</context>
+<context>
+    <name>StreamRows</name>
+    <message numerus="yes">
+        <source>и ещё %n файлов</source>
+        <translation>
+            <numerusform>and %n more file</numerusform>
+            <numerusform>and %n more files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Соединён из %n частей:</source>
+        <translation>
+            <numerusform>Joined from %n piece:</numerusform>
+            <numerusform>Joined from %n pieces:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Частей нет в кэше: %n</source>
+        <translation>
+            <numerusform>Pieces not in the cache: %n</numerusform>
+            <numerusform>Pieces not in the cache: %n</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>THelpForm</name>
     <message>
         <source>Программа захв0чена знаменитостью!</source>
@@ -788,6 +832,10 @@ Files not read: %1. Their type is unknown.</translation>
     <message>
         <source>частично, %1%</source>
         <translation>partial, %1%</translation>
+    </message>
+    <message>
+        <source>зашифрованный поток: его части не соединить</source>
+        <translation>encrypted stream: its pieces cannot be joined</translation>
     </message>
 </context>
 </TS>

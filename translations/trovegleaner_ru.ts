@@ -83,4 +83,50 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>StreamDeletion</name>
+    <message numerus="yes">
+        <source>Это видео или звук, соединённый из %n файлов кэша. Удалить их все?
+
+%1</source>
+        <translation>
+            <numerusform>Это видео или звук, соединённый из %n файла кэша. Удалить их все?
+
+%1</numerusform>
+            <numerusform>Это видео или звук, соединённый из %n файлов кэша. Удалить их все?
+
+%1</numerusform>
+            <numerusform>Это видео или звук, соединённый из %n файлов кэша. Удалить их все?
+
+%1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>StreamRows</name>
+    <message numerus="yes">
+        <source>и ещё %n файлов</source>
+        <translation>
+            <numerusform>и ещё %n файл</numerusform>
+            <numerusform>и ещё %n файла</numerusform>
+            <numerusform>и ещё %n файлов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Соединён из %n частей:</source>
+        <translation>
+            <numerusform>Соединён из %n части:</numerusform>
+            <numerusform>Соединён из %n частей:</numerusform>
+            <numerusform>Соединён из %n частей:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Частей нет в кэше: %n</source>
+        <translation>
+            <numerusform>Частей нет в кэше: %n</numerusform>
+            <numerusform>Частей нет в кэше: %n</numerusform>
+            <numerusform>Частей нет в кэше: %n</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -38,7 +38,7 @@ struct Options {
     QCommandLineOption types{
         QStringLiteral("types"),
         QStringLiteral("With --extract: only these types, e.g. mp3,m4a,webm (flv, mp3, swf, "
-                       "exe, wmv, m4a, mp4, webm, mkv, ogg, flac, wav, aac). Default: all."),
+                       "exe, wmv, m4a, mp4, webm, mkv, ogg, flac, wav, aac, ts). Default: all."),
         QStringLiteral("list")};
     QCommandLineOption minSize{QStringLiteral("min-size"),
                                QStringLiteral("With --extract: only files of at least this many kilobytes."),

@@ -1,5 +1,6 @@
 #include "base/FileContent.h"
 
+#include "base/AssembledMedia.h"
 #include "base/BodyDecoder.h"
 #include "base/ByteSource.h"
 #include "base/CacheStorageMetadata.h"
@@ -7,6 +8,8 @@
 #include "base/FileNameCodec.h"
 #include "base/FirefoxCacheStorage.h"
 #include "base/SnappyFrames.h"
+#include "base/MediaSignatures.h"
+#include "base/Mp4Boxes.h"
 #include "base/SparseEntry.h"
 
 #include <QCoreApplication>
@@ -87,6 +90,13 @@ ContentReader::ContentReader(const QString& path) {
     pieces_.push_back(std::make_unique<Piece>(fd, size));
     layout_.pieces << path;
     entry_ = ParseCacheEntry(pieces_[0]->source);
+    if (const auto stream = AssembledMedia::find(path)) {
+        if (!stream->layout.encrypted) {
+            openStream(stream->layout);
+            return;
+        }
+        layout_.encrypted = true;
+    }
     if (entry_.kind == CacheEntry::Kind::None || entry_.kind == CacheEntry::Kind::ChromiumSimple) openSparse(path);
     if (layout_.sparse) return;
     if (!entry_.isEntry() && StartsSnappyFramed(pieces_[0]->source.bytesAt(0, kSnappyStreamIdentifierSize))) {
@@ -159,6 +169,40 @@ void ContentReader::openSparse(const QString& path) {
     LayOutSparse(layout_, headers, file, 1);
 }
 
+// A stream joined from several entries: the layout the assembly made, without the pieces that are gone
+// since (their bytes are missing).
+void ContentReader::openStream(const MediumLayout& stream) {
+    layout_ = stream;
+    layout_.entry = entry_;
+    pieces_.resize(size_t(stream.pieces.size()));
+    std::vector<bool> gone(pieces_.size(), false);
+    for (size_t i = 1; i < pieces_.size(); ++i) {
+        struct stat st;
+        if (::stat(FileNameCodec::encode(stream.pieces.at(qsizetype(i))).constData(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            continue;
+        gone[i] = true;
+        ++layout_.missingPieces;
+    }
+    std::erase_if(layout_.extents, [&gone](const MediumExtent& e) { return gone[size_t(e.piece)]; });
+}
+
+ContentReader::Piece* ContentReader::piece(int index) const {
+    std::unique_ptr<Piece>& slot = pieces_[size_t(index)];
+    if (slot) return slot.get();
+    qint64 size = 0;
+    int error = 0;
+    const int fd = OpenRegular(FileNameCodec::encode(layout_.pieces.at(index)), size, error);
+    if (fd < 0) return nullptr;
+    slot = std::make_unique<Piece>(fd, size);
+    opened_.push_back(index);
+    if (opened_.size() > kOpenPieces) {
+        pieces_[size_t(opened_.front())].reset();
+        opened_.erase(opened_.begin());
+    }
+    return slot.get();
+}
+
 ContentReader::~ContentReader() = default;
 
 qint64 ContentReader::size() const {
@@ -180,13 +224,19 @@ QString ContentReader::problem() const {
 
 bool ContentReader::readStored(qint64 offset, qint64 count, char* out) const {
     if (offset < 0 || count < 0) return false;
-    for (const MediumExtent& e : layout_.extents) {
+    // The first extent that ends after offset: a stream has thousands.
+    auto first = std::upper_bound(layout_.extents.begin(), layout_.extents.end(), offset,
+                                  [](qint64 at, const MediumExtent& e) { return at < e.offset; });
+    if (first != layout_.extents.begin()) --first;
+    for (auto it = first; it != layout_.extents.end(); ++it) {
+        const MediumExtent& e = *it;
         if (count == 0) return true;
         const qint64 end = e.offset + e.length;
         if (offset >= end) continue;
         if (offset < e.offset) return false; // a gap
         const qint64 n = std::min(count, end - offset);
-        if (!pieces_[size_t(e.piece)]->source.readAt(e.fileOffset + (offset - e.offset), n, out)) return false;
+        Piece* source = piece(e.piece);
+        if (!source || !source->source.readAt(e.fileOffset + (offset - e.offset), n, out)) return false;
         offset += n;
         count -= n;
         out += n;
@@ -199,6 +249,27 @@ bool ContentReader::readAt(qint64 offset, qint64 count, char* out) const {
     if (decoded_) return decoded_->error().isEmpty() && decoded_->readAt(offset, count, out);
     if (offset > layout_.prefixSize() || count > layout_.prefixSize() - offset) return false;
     return readStored(offset, count, out);
+}
+
+QByteArray ContentReader::head(qint64 count) const {
+    if (!isOpen() || count <= 0) return {};
+    qint64 available = 0;
+    if (decoded_) {
+        if (!decoded_->decodeTo(count) || !decoded_->error().isEmpty()) return {};
+        available = std::min(count, decoded_->decodedSize());
+    } else {
+        available = std::min(count, layout_.prefixSize());
+    }
+    QByteArray out(available, Qt::Uninitialized);
+    if (available > 0 && !readAt(0, available, out.data())) return {};
+    return out;
+}
+
+int ContentReader::stretchFd(const Stretch& stretch) const {
+    if (stretch.fd >= 0) return stretch.fd;
+    if (stretch.piece < 0 || size_t(stretch.piece) >= pieces_.size()) return -1;
+    const Piece* open = piece(stretch.piece);
+    return open ? open->fd : -1;
 }
 
 std::vector<ContentReader::Stretch> ContentReader::stretches() const {
@@ -215,7 +286,9 @@ std::vector<ContentReader::Stretch> ContentReader::stretches() const {
     qint64 end = 0;
     for (const MediumExtent& e : layout_.extents) {
         if (e.offset != end) break;
-        out.push_back({pieces_[size_t(e.piece)]->fd, e.fileOffset, e.length});
+        const std::unique_ptr<Piece>& open = pieces_[size_t(e.piece)];
+        // A joined stream's pieces are opened one by one as the copy reads them.
+        out.push_back({layout_.joinedPieces > 0 || !open ? -1 : open->fd, e.fileOffset, e.length, e.piece});
         end += e.length;
     }
     return out;
@@ -267,8 +340,20 @@ RecognisedContent RecogniseContent(const ContentReader& reader, const QString& p
     if (Missing(reader)) return {};
     // For a browser's cache entry the head is that of the body it keeps.
     const ContentHead content = HeadOf(reader, path, kModernHeadSize);
-    return {RecogniseType(content.head), content.entry.address, content.entry, reader.medium(), reader.size(),
-            !reader.isOpen() || reader.isWhole()};
+    QString type = RecogniseType(content.head);
+    if (reader.isOpen() && type.isEmpty() && content.head.startsWith(char(kTransportSyncByte))) {
+        type = RecogniseTransportStream(reader.head(kTransportHeadSize));
+    } else if (reader.isOpen() && IsIsoMediaType(type) && reader.isWhole()) {
+        // An init segment alone holds no samples: a piece of a stream, no medium of its own.
+        const Mp4Outline outline =
+            ReadMp4Outline(reader.size(), [&reader](qint64 offset, qint64 count, char* out) {
+                return reader.readAt(offset, count, out);
+            });
+        if (outline.moov && !outline.samples && outline.complete) type.clear();
+    }
+    return {type,          content.entry.address,
+            content.entry, reader.medium(),
+            reader.size(), !reader.isOpen() || reader.isWhole()};
 }
 
 bool PartOfMediumCanBeSaved(const RecognisedContent& content) {

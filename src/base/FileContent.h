@@ -73,23 +73,36 @@ public:
     // Why the content cannot be read although the file can (a body that does not decode); empty else.
     QString problem() const;
     bool readAt(qint64 offset, qint64 count, char* out) const;
+    // At most count bytes from the start of the readable content (fewer when there are fewer); an
+    // encoded body is decoded only that far.
+    QByteArray head(qint64 count) const;
 
-    // The readable content as stretches of open files, in order, for the copy. An encoded body is
-    // decoded first (into a temporary file); empty with problem() set when that fails.
+    // The readable content as stretches of files, in order, for the copy. An encoded body is decoded
+    // first (into a temporary file); empty with problem() set when that fails. A stream joined from many
+    // files keeps only a few of them open at a time: stretchFd opens the file of a stretch when it is read.
     struct Stretch {
-        int fd;
+        int fd; // -1 until stretchFd opens it
         qint64 fileOffset;
         qint64 length;
+        int piece = -1;
     };
     std::vector<Stretch> stretches() const;
+    // The open file of the stretch; -1 when it cannot be opened any more.
+    int stretchFd(const Stretch& stretch) const;
 
 private:
     struct Piece;
+    static constexpr size_t kOpenPieces = 32;
     bool readStored(qint64 offset, qint64 count, char* out) const;
     void openSparse(const QString& path);
     void openSnappyFramed(const QString& path, qint64 size);
+    void openStream(const MediumLayout& stream);
+    Piece* piece(int index) const;
 
-    std::vector<std::unique_ptr<Piece>> pieces_;
+    // A joined stream's pieces are opened when read (null until then), the least recently opened closed
+    // past kOpenPieces.
+    mutable std::vector<std::unique_ptr<Piece>> pieces_;
+    mutable std::vector<int> opened_;
     int openError_ = 0;
     CacheEntry entry_;
     MediumLayout layout_;

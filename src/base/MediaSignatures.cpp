@@ -67,3 +67,18 @@ QString RecogniseModernType(const QByteArray& head) {
     }
     return {};
 }
+
+QString RecogniseTransportStream(const QByteArray& head) {
+    const qsizetype packets = head.size() >= kTransportHeadSize         ? 3
+                              : head.size() == 2 * kTransportPacketSize ? 2
+                                                                        : 0;
+    if (packets == 0) return {};
+    for (qsizetype k = 0; k < packets; ++k) {
+        if (At(head, k * kTransportPacketSize) != kTransportSyncByte) return {};
+    }
+    return QStringLiteral("TS");
+}
+
+bool IsIsoMediaType(const QString& type) {
+    return type == QStringLiteral("MP4") || type == QStringLiteral("M4A");
+}

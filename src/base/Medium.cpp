@@ -23,7 +23,7 @@ qint64 MediumLayout::prefixSize() const {
 }
 
 bool MediumLayout::whole() const {
-    if (damaged || endUnknown) return false;
+    if (damaged || endUnknown || missingPieces > 0) return false;
     const qint64 prefix = prefixSize();
     if (prefix != storedSize()) return false;
     if (totalSize >= 0) return prefix == totalSize;
@@ -31,6 +31,7 @@ bool MediumLayout::whole() const {
 }
 
 int MediumLayout::percentStored() const {
+    if (totalSize < 0 && joinedPieces > 0) return joinedPieces * 100 / (joinedPieces + missingPieces);
     if (totalSize <= 0) return totalSize == 0 ? 100 : -1;
     return int(std::min<qint64>(100, storedSize() * 100 / totalSize));
 }

@@ -37,6 +37,13 @@ struct MediumLayout {
     // The file is a browser's entry that does not parse (a leftover, or one being written): where its
     // body ends is not known, so no part of it is a medium's bytes without the browser's records.
     bool endUnknown = false;
+    // A stream joined from several cache entries (base/StreamAssembly.h): how many of the pieces it names
+    // are there and how many are not, whether its playlist encrypts the segments (then nothing is joined),
+    // and the address its name comes from (its playlist's or manifest's; empty: the main file's).
+    int joinedPieces = 0;
+    int missingPieces = 0;
+    bool encrypted = false;
+    QString nameAddress;
 
     qint64 storedSize() const;
     // The bytes from offset 0 up to the first gap: what can be read in one run.

@@ -81,5 +81,9 @@ QString ProposedMediaName(Id3v1Tag& tag, const QString& path, const QString& fil
         const QString fromTags = TagProposedName(tag, path);
         if (!fromTags.isEmpty() && fromTags != fileName) return fromTags;
     }
-    return TypedFileName(fileName, content.address, content.type);
+    return TypedFileName(fileName, NamingAddress(content), content.type);
+}
+
+QString NamingAddress(const RecognisedContent& content) {
+    return content.medium.nameAddress.isEmpty() ? content.address : content.medium.nameAddress;
 }

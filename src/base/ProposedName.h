@@ -31,6 +31,10 @@ QString AddressFileName(const QString& address);
 // fitted into 255 bytes. "_" stands for a base name that is empty.
 QString TypedFileName(const QString& fileName, const QString& address, const QString& type);
 
+// The address a recognised content is named after: a joined stream's playlist or manifest, or the
+// common part of its segments' addresses; the entry's own address otherwise.
+QString NamingAddress(const RecognisedContent& content);
+
 // TagDerivedName: the name the type analysis gives an MP3 file.
 QString TagProposedName(Id3v1Tag& tag, const QString& path);
 

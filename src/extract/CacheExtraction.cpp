@@ -1,5 +1,6 @@
 #include "extract/CacheExtraction.h"
 
+#include "base/AssembledMedia.h"
 #include "base/DamagedEntry.h"
 #include "base/FileContent.h"
 #include "base/FileHead.h"
@@ -9,6 +10,7 @@
 #include "base/IdenticalMedia.h"
 #include "base/ProposedName.h"
 #include "base/SparseEntry.h"
+#include "base/StreamAssembly.h"
 #include "base/TagFromName.h"
 #include "extract/ExtractOptions.h"
 #include "extract/ExtractOutput.h"
@@ -96,12 +98,23 @@ public:
         std::signal(SIGPIPE, SIG_IGN);
         SourceWalk walk([this](const WalkedFile& file) { handleFileSafely(file); },
                         [this](const QString& folder, int error) { folderFailure(folder, error); });
+        // The streams of a folder are joined before its files are visited; the open paths are the folder's
+        // only while it is walked.
+        walk.onFolder([](const QString& openPrefix, const QStringList& names) {
+            AssembledMedia::clear();
+            StreamAssembly::AssembleFolder(openPrefix, names);
+        });
         walk.skipFolder(destinationId_);
         walk.run(FileNameCodec::encode(r_.source), r_.source);
+        AssembledMedia::clear();
         if (alreadySaved_ + duplicates_ > 0)
             output_.count(QStringLiteral("%1 already in the destination, %2 the same as a medium saved above (not saved again)")
                               .arg(alreadySaved_)
                               .arg(duplicates_));
+        if (encrypted_ > 0)
+            output_.count(
+                QStringLiteral("%1 encrypted streams left out (their segments do not play without the key)")
+                    .arg(encrypted_));
         if (partial_ > 0)
             output_.count(QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(partial_));
         const QString saved =
@@ -196,7 +209,14 @@ private:
         const EntryStat& st = file.stat;
         // A Chromium sparse entry's ranges are read with its "_0".
         if (IsSparseRangesPiece(file.path.left(file.path.size() - file.name.size()), file.name)) return;
-        if (st.modifiedSecs < r_.boundSecs || st.size < r_.minimumSize) {
+        // The pieces of a stream are saved with its main file, as one file.
+        qint64 listedSize = st.size;
+        if (StreamAssembly::MayBeCacheEntry(file.name)) {
+            if (AssembledMedia::isPiece(file.openPath)) return;
+            if (const auto stream = AssembledMedia::find(file.openPath); stream && !stream->layout.encrypted)
+                listedSize = stream->layout.prefixSize();
+        }
+        if (st.modifiedSecs < r_.boundSecs || listedSize < r_.minimumSize) {
             ++skipped_;
             return;
         }
@@ -208,6 +228,10 @@ private:
         } catch (const FileReadError& error) {
             if (!changedUnderTheRun(file))
                 failure(file.path, QStringLiteral("cannot read: ") + error.reason());
+            return;
+        }
+        if (content.medium.encrypted) {
+            ++encrypted_;
             return;
         }
         if (content.type.isEmpty() && changedUnderTheRun(file)) return;
@@ -301,6 +325,7 @@ private:
     int skipped_ = 0;
     int changed_ = 0;
     int partial_ = 0;
+    int encrypted_ = 0;
     int alreadySaved_ = 0;
     int duplicates_ = 0;
     IdenticalMedia known_;

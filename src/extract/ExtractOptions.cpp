@@ -7,7 +7,7 @@ QStringList RecognisedTypeTexts() {
     return {QStringLiteral("FLV"), QStringLiteral("MP3"), QStringLiteral("SWF"),  QStringLiteral("EXE"),
             QStringLiteral("WMV"), QStringLiteral("M4A"), QStringLiteral("MP4"),  QStringLiteral("WEBM"),
             QStringLiteral("MKV"), QStringLiteral("OGG"), QStringLiteral("FLAC"), QStringLiteral("WAV"),
-            QStringLiteral("AAC")};
+            QStringLiteral("AAC"), QStringLiteral("TS")};
 }
 
 QString ParseTypeList(const QString& text, QStringList& types) {

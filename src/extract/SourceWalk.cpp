@@ -99,6 +99,13 @@ void SourceWalk::walk(int folderFd, const QString& folderText) {
     std::sort(folders.begin(), folders.end());
     const QString folderPrefix =
         ProcessFoldersVisible() ? QStringLiteral("/proc/self/fd/%1/").arg(folderFd) : folderText;
+    if (onFolder_) {
+        QStringList names;
+        names.reserve(qsizetype(files.size()));
+        for (const Listed& listed : files)
+            names << FileNameCodec::decode(listed.name);
+        onFolder_(folderPrefix, names);
+    }
     for (const Listed& listed : files) {
         WalkedFile file;
         file.name = FileNameCodec::decode(listed.name);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <set>
@@ -32,6 +33,10 @@ public:
 
     SourceWalk(FileVisitor onFile, FolderFailure onFailure)
         : onFile_(std::move(onFile)), onFailure_(std::move(onFailure)) {}
+    // Runs before the files of each folder are visited, with the prefix of their open paths and their
+    // names (the pieces of a stream are grouped before any of them is visited).
+    using FolderVisitor = std::function<void(const QString& openPrefix, const QStringList& names)>;
+    void onFolder(FolderVisitor visitor) { onFolder_ = std::move(visitor); }
     // The folder (device and inode) that is never entered.
     void skipFolder(std::pair<quint64, quint64> id) { skipped_ = id; }
     void run(const QByteArray& root, const QString& rootText);
@@ -50,6 +55,7 @@ private:
 
     FileVisitor onFile_;
     FolderFailure onFailure_;
+    FolderVisitor onFolder_;
     std::pair<quint64, quint64> skipped_{~quint64(0), ~quint64(0)};
     std::set<std::pair<quint64, quint64>> walked_;
 };

@@ -1,5 +1,6 @@
 #include "fileops/FileActions.h"
 
+#include "base/AssembledMedia.h"
 #include "base/FileContent.h"
 #include "base/FileNameCodec.h"
 #include "base/FileNames.h"
@@ -11,11 +12,13 @@
 #include "desktop/OpenFileDialog.h"
 #include "fileops/CopyPage.h"
 #include "fileops/ShellFileOps.h"
+#include "fileops/StreamDeletion.h"
 #include "search/ResultList.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,15 +85,29 @@ void FileActions::bEraseClick() {
 
     std::vector<bool> deleted(selected.size(), false);
     bool aborted = false;
-    for (int i = 0; i < int(selected.size()); ++i) {
+    int removedFiles = 0;
+    for (int i = 0; i < int(selected.size()) && !aborted; ++i) {
         if (!selected[i]) continue;
         const QString path = RowPath(f_, list->topLevelItem(i));
-        f_.ReleasePlayerFile(path);
-        if (!ShellDeleteFile(&f_, path)) {
-            MessageBox::show(&f_, tr("Удаление прервано"), tr("Ошибка!"));
-            aborted = true;
-            break;
+        // A stream's row stands for all its pieces; declined, the row and its files stay.
+        const QStringList files = StreamDeletion::FilesOfRow(&f_, path);
+        if (files.isEmpty()) {
+            AdvanceCopyProgress(f_.prBarCopy);
+            continue;
         }
+        f_.ReleasePlayerFile(path);
+        for (const QString& file : files) {
+            // A piece the browser removed meanwhile is gone already.
+            if (file != path && !QFileInfo::exists(file)) continue;
+            if (!ShellDeleteFile(&f_, file)) {
+                MessageBox::show(&f_, tr("Удаление прервано"), tr("Ошибка!"));
+                aborted = true;
+                break;
+            }
+            ++removedFiles;
+        }
+        if (aborted) break;
+        if (files.size() > 1) AssembledMedia::remove(path);
         deleted[i] = true;
         AdvanceCopyProgress(f_.prBarCopy);
     }
@@ -100,7 +117,7 @@ void FileActions::bEraseClick() {
     RemoveFlaggedRows(list, deleted);
     f_.resultList().lwFilesSelectItem();
     if (!aborted && f_.optCopyMsg->isChecked()) {
-        MessageBox::show(&f_, tr("Было удалено %n файлов", "", count), tr("Удаление завершено"));
+        MessageBox::show(&f_, tr("Было удалено %n файлов", "", removedFiles), tr("Удаление завершено"));
     }
 }
 

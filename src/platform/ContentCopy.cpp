@@ -282,7 +282,9 @@ ContentCopyResult CopyContentFile(const QString& source, const QString& target, 
     int error = plain ? CopyBytes(in.get(), temporary.fd(), 0, kToTheEnd, qint64(sourceStat.st_size)) : 0;
     if (!plain) {
         for (const ContentReader::Stretch& s : medium.stretches()) {
-            if ((error = CopyBytes(s.fd, temporary.fd(), s.fileOffset, s.length, s.length)) != 0) break;
+            const int fd = medium.stretchFd(s);
+            if ((error = fd < 0 ? EIO : CopyBytes(fd, temporary.fd(), s.fileOffset, s.length, s.length)) != 0)
+                break;
         }
     }
     if (error != 0) return SystemFailure(error);

@@ -5,6 +5,7 @@
 #include "base/FileNames.h"
 #include "base/RowText.h"
 #include "base/SparseEntry.h"
+#include "base/StreamAssembly.h"
 #include "core/EventPump.h"
 #include "core/ResultRow.h"
 #include "core/SharedState.h"
@@ -58,6 +59,26 @@ void FolderScan::addRow(const QString& root, const QString& relativeFolder, cons
     t_.list->addTopLevelItem(row);
 }
 
+void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& folder,
+                                 const ExtensionMask& mask) {
+    if (assembled_.contains(folderPath)) return;
+    QStringList names;
+    bool listed = false; // a stream's row would be listed: its main file's name matches the mask
+    FolderListing files(folder);
+    while (files.next()) {
+        const QString name = FileNameCodec::decode(files.name(), files.nameLength());
+        if (!StreamAssembly::MayBeCacheEntry(name)) continue;
+        names << name;
+        listed = listed || mask.matches(name);
+    }
+    if (!listed) return;
+    assembled_.insert(folderPath);
+    StreamAssembly::AssembleFolder(folderPath, names, [this] {
+        pump();
+        return stillRunning();
+    });
+}
+
 void FolderScan::ScanFolder(const QString& root, const QString& relativeFolder, QString extensionList,
                             bool withSubfolders, qint64 boundSecs, qint64 minimumSize, bool topLevel) {
     extensionList.remove(u' ');
@@ -92,6 +113,8 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
         }
     } pop{openFolders_, known};
     const ExtensionMask mask(extension);
+    assembleStreams(root + relativeFolder, folder, mask);
+    if (!stillRunning()) return false;
 
     {
         FolderListing files(folder);
@@ -101,6 +124,13 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
             if (!mask.matches(name) || IsSparseRangesPiece(root + relativeFolder, name)) continue;
             EntryStat st;
             if (!files.stat(st)) continue; // vanished since it was listed
+            // The pieces of a stream are its main file's row, and that row is as large as the stream.
+            if (StreamAssembly::MayBeCacheEntry(name)) {
+                const QString path = root + relativeFolder + name;
+                if (AssembledMedia::isPiece(path)) continue;
+                if (const auto stream = AssembledMedia::find(path); stream && !stream->layout.encrypted)
+                    st.size = stream->layout.prefixSize();
+            }
             // Folders are walked below; pipes, sockets and devices are no files a browser cached.
             if (st.modifiedSecs < boundSecs || st.size < minimumSize || !st.isRegularFile) continue;
 

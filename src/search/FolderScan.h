@@ -8,6 +8,7 @@
 #include <vector>
 
 class EventPump;
+class ExtensionMask;
 struct ReadFailures;
 class QCheckBox;
 class QLabel;
@@ -58,6 +59,9 @@ private:
                        bool withSubfolders, qint64 boundSecs, qint64 minimumSize);
     void addRow(const QString& root, const QString& relativeFolder, const QString& caption, qint64 size,
                 qint64 modifiedSecs, bool readOnly);
+    // Groups the cache entries of the folder into streams once per search, before its rows are made (when
+    // the mask lets any of them be a row).
+    void assembleStreams(const QString& folderPath, const QByteArray& folder, const ExtensionMask& mask);
     void showProgress();
     void pump();
 
@@ -68,4 +72,5 @@ private:
     int shownCount_ = 0;    // what the status text shows (it starts at 0 when a search starts)
     std::vector<std::pair<quint64, quint64>> openFolders_; // device and inode of each folder being walked
     QSet<QByteArray> unreadable_;
+    QSet<QString> assembled_; // folders whose streams are known
 };

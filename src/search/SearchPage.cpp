@@ -1,5 +1,6 @@
 #include "search/SearchPage.h"
 
+#include "base/AssembledMedia.h"
 #include "base/FileNameCodec.h"
 #include "base/FileNames.h"
 #include "base/RowText.h"
@@ -92,6 +93,8 @@ void SearchPage::bSearchClick() {
 
     f_.RenameRow = -1;
     f_.lwFiles->clear();
+    // The streams of the last search are joined afresh from what the cache holds now.
+    AssembledMedia::clear();
     // The new rows come in the order they are found: no column's order is shown any more.
     f_.lwFiles->header()->setSortIndicatorShown(false);
     const QString sixthCaption = f_.cbAutoAnalyze->isChecked() ? TypeCaption() : AttributesCaption();

@@ -10,6 +10,7 @@
 #include "core/ResultRow.h"
 #include "search/ResultList.h"
 #include "search/IdenticalRows.h"
+#include "search/StreamRows.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -36,11 +37,16 @@ constexpr int kTypeColumn = ResultRow::ColumnOf(ResultRow::AttributesOrType);
 void ShowMedium(QTreeWidgetItem* item, const RecognisedContent& content) {
     QStringList tip;
     if (!content.address.isEmpty()) tip << content.address;
-    if (content.medium.pieces.size() > 1) tip << content.medium.pieces;
+    if (content.medium.joinedPieces > 0)
+        tip << StreamPiecesText(content.medium);
+    else if (content.medium.pieces.size() > 1)
+        tip << content.medium.pieces;
     if (!tip.isEmpty()) item->setToolTip(ResultRow::kCaption, tip.join(u'\n'));
     if (content.entry.isEntry()) ResultRow::SetCell(item, ResultRow::Size, SizeText(content.size));
     QString part;
-    if (!content.whole) {
+    if (content.medium.encrypted) {
+        part = QCoreApplication::translate("TypeAnalysis", "зашифрованный поток: его части не соединить");
+    } else if (!content.whole) {
         const int percent = content.medium.percentStored();
         part = percent < 0 ? QCoreApplication::translate("TypeAnalysis", "частично")
                            : QCoreApplication::translate("TypeAnalysis", "частично, %1%").arg(percent);
@@ -98,7 +104,7 @@ void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& 
         }
     }
     if (content.type.isEmpty() || !ResultRow::CellText(item, ResultRow::NewName).isEmpty()) return;
-    SetNewNameCell(item, TypedFileName(fileName, content.address, content.type));
+    SetNewNameCell(item, TypedFileName(fileName, NamingAddress(content), content.type));
     if (isCurrent) f_.ShowCurrentRow();
 }
 

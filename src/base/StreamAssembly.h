@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/AssembledMedia.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Groups the cache entries of one folder that make one stream (base/AssembledMedia.h), before their rows
+// are made:
+// - slices of one resource (addresses that differ only in the byte range and in parameters that change
+//   per request, base/StreamAddress.h), placed at their offsets;
+// - the segments a cached HLS media playlist names, in its order (the playlist is the main file); a
+//   playlist that encrypts its segments is marked so and joins nothing;
+// - the init segment and media segments of each representation of a cached DASH manifest, in its order
+//   (the init segment is the main file, the stream is named after the manifest);
+// - without a playlist, TS or fragmented-MP4 segments whose addresses differ only in a number, in number
+//   order (with the init segment beside them).
+// A stream whose pieces are not all there is partial: its bytes run up to the first missing piece.
+// Only the entries' heads are read (a playlist or manifest whole, up to kMaxPlaylistSize, one at a time, so
+// memory stays bounded however many a folder holds); every lookup
+// is by address in a hash, so the work is linear in the number of entries and segments.
+namespace StreamAssembly {
+
+constexpr qint64 kMaxPlaylistSize = qint64(4) << 20;
+
+// Whether a file of that name may be a browser's cache entry, and so a piece of a stream.
+bool MayBeCacheEntry(const QString& fileName);
+
+// The streams among the files at paths. keepGoing is asked between files; when it says no, what was
+// grouped so far is returned.
+std::vector<std::shared_ptr<const AssembledStream>> Assemble(const QStringList& paths,
+                                                             const std::function<bool()>& keepGoing = {});
+
+// Assembles the entries among the files of one folder (its path ending in "/", and the names in it) and
+// adds the streams to the registry; the streams found.
+std::vector<std::shared_ptr<const AssembledStream>>
+AssembleFolder(const QString& folder, const QStringList& names, const std::function<bool()>& keepGoing = {});
+
+} // namespace StreamAssembly

@@ -1,0 +1,22 @@
+#include "fileops/StreamDeletion.h"
+
+#include "base/AssembledMedia.h"
+#include "core/MessageBox.h"
+#include "search/StreamRows.h"
+
+QStringList StreamDeletion::FilesOfRow(QWidget* parent, const QString& path) {
+    const auto stream = AssembledMedia::find(path);
+    if (!stream || stream->layout.pieces.size() <= 1) return {path};
+    const QStringList& pieces = stream->layout.pieces;
+    QStringList listed = pieces.mid(0, kListedFiles);
+    if (pieces.size() > kListedFiles)
+        listed << QCoreApplication::translate("StreamRows", "и ещё %n файлов", "",
+                                              int(pieces.size() - kListedFiles));
+    const QString text =
+        tr("Это видео или звук, соединённый из %n файлов кэша. Удалить их все?\n\n%1", "", int(pieces.size()))
+            .arg(listed.join(u'\n'));
+    if (MessageBox::show(parent, text, tr("Подтверждение"), MessageBox::Buttons::OkCancel) !=
+        MessageBox::Answer::Ok)
+        return {};
+    return pieces;
+}

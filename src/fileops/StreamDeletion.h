@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// "Удалить" on a row: the files that go with it. A row of its own file is that file; the row of a stream
+// joined from pieces (base/AssembledMedia.h) stands for every piece, and none of the browser's files is
+// deleted unless the user confirms the list of them.
+class StreamDeletion final {
+    Q_DECLARE_TR_FUNCTIONS(StreamDeletion)
+
+public:
+    // The files to delete for the row of the file at path; empty when the user declined.
+    static QStringList FilesOfRow(QWidget* parent, const QString& path);
+};
