@@ -310,7 +310,7 @@ private slots:
         const QByteArray medium = ends + middle + ends;
         TestTree tree;
         // The medium is an encoded Chromium entry's body; the other a plain file of the same size.
-        const QByteArray headers = QByteArray("HTTP/1.1 200 OK\0Content-Encoding: gzip\0", 41);
+        const QByteArray headers = QByteArray("HTTP/1.1 200 OK\0Content-Encoding: gzip\0", 39);
         const QString entry = tree.file("00000000000000ab_0", ChromiumEntry("http://x/m.ogg", Gzip(medium), headers));
         const QString file = tree.file("other.ogg", other);
         IdenticalMedia known;
