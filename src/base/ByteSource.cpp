@@ -23,9 +23,9 @@ bool MemorySource::readAt(qint64 offset, qint64 count, char* out) {
     return true;
 }
 
-bool FileSource::fill(QByteArray& block, qint64& blockStart, qint64 start) {
+bool FileSource::fill(QByteArray& block, qint64& blockStart, qint64 start, qint64 wanted) {
     if (blockStart >= 0) return true;
-    const qint64 length = std::min(kBlock, size_ - start);
+    const qint64 length = std::min(wanted, size_ - start);
     block.resize(length);
     qint64 got = 0;
     while (got < length) {
@@ -48,12 +48,13 @@ bool FileSource::readAt(qint64 offset, qint64 count, char* out) {
         std::memcpy(out, block.constData() + (offset - start), size_t(count));
         return true;
     };
-    if (offset + count <= kBlock) {
-        fill(head_, headStart_, 0);
+    // A file of up to two blocks is read whole at once: its head and tail would overlap or touch.
+    if (offset + count <= kBlock || size_ <= 2 * kBlock) {
+        fill(head_, headStart_, 0, size_ <= 2 * kBlock ? size_ : kBlock);
         return fromBlock(head_, headStart_);
     }
     if (offset >= size_ - kBlock) {
-        fill(tail_, tailStart_, std::max<qint64>(0, size_ - kBlock));
+        fill(tail_, tailStart_, std::max<qint64>(0, size_ - kBlock), kBlock);
         return fromBlock(tail_, tailStart_);
     }
     qint64 got = 0;

@@ -37,7 +37,7 @@ public:
 
 private:
     static constexpr qint64 kBlock = 4096;
-    bool fill(QByteArray& block, qint64& blockStart, qint64 start);
+    bool fill(QByteArray& block, qint64& blockStart, qint64 start, qint64 wanted);
     int fd_;
     qint64 size_;
     QByteArray head_, tail_;

@@ -111,8 +111,20 @@ bool IdentityOf(int fd, FileIdentity& id) {
     return true;
 }
 
-// Far more sparse entries than a search meets at once in most caches; past it the memory starts afresh.
-constexpr qsizetype kRememberedFiles = 4096;
+// More sparse entries than a search of a big cache meets (the stream assembly checks each before the
+// analysis reads it again, so the memory must hold them all); a few hundred bytes each. Past it the
+// memory starts afresh.
+constexpr qsizetype kRememberedFiles = 65536;
+// A ranges file up to this size is read in one call and checked in memory, instead of a read for each
+// record's header and data.
+constexpr qint64 kReadWholeLimit = qint64(4) << 20;
+
+SparseFile ParseSparseFileRead(ByteSource& source) {
+    if (source.size() > kReadWholeLimit) return ParseSparseFile(source);
+    MemorySource whole(source.bytesAt(0, source.size()));
+    // A file that shrank meanwhile is parsed from the file itself, which fails where the bytes end.
+    return whole.size() == source.size() ? ParseSparseFile(whole) : ParseSparseFile(source);
+}
 
 struct CheckedFiles {
     QMutex mutex;
@@ -127,14 +139,14 @@ CheckedFiles& Checked() {
 
 SparseFile ParseSparseFileOnce(int fd, ByteSource& source) {
     FileIdentity id{};
-    if (!IdentityOf(fd, id)) return ParseSparseFile(source);
+    if (!IdentityOf(fd, id)) return ParseSparseFileRead(source);
     CheckedFiles& checked = Checked();
     {
         const QMutexLocker lock(&checked.mutex);
         const auto known = checked.files.constFind(id);
         if (known != checked.files.constEnd()) return *known;
     }
-    const SparseFile file = ParseSparseFile(source);
+    const SparseFile file = ParseSparseFileRead(source);
     // A file written while it was read (the browser is at it) is not remembered.
     FileIdentity after{};
     if (!IdentityOf(fd, after) || after != id) return file;
