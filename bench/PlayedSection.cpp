@@ -9,6 +9,7 @@
 #include "extract/CacheExtraction.h"
 #include "extract/ExtractOptions.h"
 
+#include "base/EntryProbe.h"
 #include "base/SparseEntry.h"
 
 #include <QDir>
@@ -268,6 +269,17 @@ bool RunPlayedSection(const BenchOptions& options) {
         table.add({QStringLiteral("played.search_analyse"), made.entries, QStringLiteral("rows"), runs,
                    QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk (aim: at most 2.5)")});
     }
+    // The same with the entries read on the window's thread alone, as on a machine of one core.
+    if (options.wants(QStringLiteral("played.search_one_thread"))) {
+        SetEntryProbeThreads(1);
+        const std::vector<double> runs = MeasureRuns(options.repeats, [&] {
+            ForgetCheckedSparseFiles();
+            return SearchCacheInWindow(root, true).ms;
+        });
+        SetEntryProbeThreads(0);
+        table.add({QStringLiteral("played.search_one_thread"), made.entries, QStringLiteral("rows"), runs,
+                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk; entries read on one thread")});
+    }
     if (options.wants(QStringLiteral("played.extract_dry_run"))) {
         const std::vector<double> runs = MeasureRuns(options.repeats, [&] {
             ExtractRequest request;
@@ -304,7 +316,8 @@ bool RunPlayedSection(const BenchOptions& options) {
     PrintLine(QStringLiteral(
         "played.cases  read_walk: opendir/readdir + fstatat of every entry, open each file and read its first "
         "(and last) 4 KiB, every \"_s\" file whole; search_analyse: \"*\" with type analysis through the window "
-        "(offscreen, unknown rows kept), a fresh window each run; search_list: the same without analysis; extract_dry_run: --extract --dry-run of the "
+        "(offscreen, unknown rows kept), a fresh window each run, the entries read on as many threads as the "
+        "machine has cores (up to 4); search_one_thread: the same on one thread; search_list: the same without analysis; extract_dry_run: --extract --dry-run of the "
         "same tree in this process"));
     return ok && FailedChecks() == failedBefore;
 }

@@ -7,6 +7,8 @@
 #include "CacheTreeWriter.h"
 #include "Sections.h"
 
+#include "base/EntryProbe.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -156,6 +158,14 @@ bool RunStreamSection(const BenchOptions& options) {
         table.add({QStringLiteral("streams.search_analyse"), made.files, QStringLiteral("files"), runs,
                    QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk (aim: at most 3)")});
     }
+    // The same with the entries read on the window's thread alone, as on a machine of one core.
+    if (options.wants(QStringLiteral("streams.search_one_thread"))) {
+        SetEntryProbeThreads(1);
+        const std::vector<double> runs = MeasureRuns(options.repeats, [&] { return SearchCacheInWindow(root, true).ms; });
+        SetEntryProbeThreads(0);
+        table.add({QStringLiteral("streams.search_one_thread"), made.files, QStringLiteral("files"), runs,
+                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk; entries read on one thread")});
+    }
     table.print();
     if (last.rows > 0) {
         PrintLine(QStringLiteral("streams.rows  %1 rows (%2 with a type, %3 with pieces or an address in the "
@@ -169,6 +179,7 @@ bool RunStreamSection(const BenchOptions& options) {
     PrintLine(QStringLiteral(
         "streams.cases  read_walk: opendir/readdir + fstatat of every entry, open each file and read its first "
         "(and last) 4 KiB; search_analyse: \"*\" with type analysis through the window (offscreen, unknown rows "
-        "kept), a fresh window each run"));
+        "kept), a fresh window each run, the entries read on as many threads as the machine has cores (up to 4); "
+        "search_one_thread: the same on one thread"));
     return ok && FailedChecks() == failedBefore;
 }

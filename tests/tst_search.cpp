@@ -552,7 +552,7 @@ private slots:
         h->cbExt->setEditText("*");
         h->cbAutoAnalyze->setChecked(true);
         h->cbHideUnknown->setChecked(false);
-        h->search().analyseRow = [&](int row, ReadFailures&) {
+        h->search().analyseRow = [&](int row, ReadFailures&, const ContentAnalysis*) {
             if (row == 1) throw std::runtime_error("I/O error 5");
             h->lwFiles->topLevelItem(row)->setText(kLast, "MP3");
         };
@@ -576,7 +576,7 @@ private slots:
         h->cbExt->setEditText("*");
         h->cbAutoAnalyze->setChecked(true);
         h->cbHideUnknown->setChecked(true);
-        h->search().analyseRow = [&](int row, ReadFailures&) {
+        h->search().analyseRow = [&](int row, ReadFailures&, const ContentAnalysis*) {
             auto* item = h->lwFiles->topLevelItem(row);
             QCOMPARE(item->text(kLast), QString()); // the type cell starts empty
             if (item->text(0) == "keep") item->setText(kLast, "FLV");

@@ -86,7 +86,14 @@ ContentReader::ContentReader(const QString& path) {
     const QByteArray name = FileNameCodec::encode(path);
     qint64 size = 0;
     const int fd = OpenRegular(name, size, openError_);
-    if (fd < 0) return;
+    if (fd >= 0) open(path, fd, size);
+}
+
+ContentReader::ContentReader(const QString& path, int fd, qint64 size) {
+    open(path, fd, size);
+}
+
+void ContentReader::open(const QString& path, int fd, qint64 size) {
     pieces_.push_back(std::make_unique<Piece>(fd, size));
     layout_.pieces << path;
     entry_ = ParseCacheEntry(pieces_[0]->source);

@@ -58,6 +58,9 @@ bool PartOfMediumCanBeSaved(const RecognisedContent& content);
 class ContentReader final {
 public:
     explicit ContentReader(const QString& path);
+    // The same on a regular file already open (fd, of that size), which the reader takes over: a walk
+    // opens through its folder's descriptor, which is quicker than a whole path.
+    ContentReader(const QString& path, int fd, qint64 size);
     ~ContentReader();
     ContentReader(const ContentReader&) = delete;
     ContentReader& operator=(const ContentReader&) = delete;
@@ -94,6 +97,7 @@ private:
     struct Piece;
     static constexpr size_t kOpenPieces = 32;
     bool readStored(qint64 offset, qint64 count, char* out) const;
+    void open(const QString& path, int fd, qint64 size);
     void openSparse(const QString& path);
     void openSnappyFramed(const QString& path, qint64 size);
     void openStream(const MediumLayout& stream);

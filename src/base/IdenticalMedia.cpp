@@ -69,12 +69,9 @@ void IdenticalMedia::printOf(Known& known, const ContentReader* open) {
                        return file.seek(offset) && file.read(out, count) == count;
                    }, known.quick);
     } else {
-        const auto print = [&known](const ContentReader& content) {
-            return EndsPrint(known.size, [&content](qint64 offset, qint64 count, char* out) {
-                return content.readAt(offset, count, out);
-            }, known.quick);
-        };
-        readable = open ? print(*open) : print(ContentReader(known.path));
+        const std::optional<size_t> print = open ? PrintOf(*open, known.size) : PrintOf(ContentReader(known.path), known.size);
+        readable = print.has_value();
+        if (print) known.quick = *print;
     }
     known.print = readable ? Known::Print::Readable : Known::Print::Unreadable;
 }
@@ -87,9 +84,22 @@ bool IdenticalMedia::mayBeSame(Known& a, Known& b) {
     return a.quick == b.quick;
 }
 
-int IdenticalMedia::find(const QString& path, qint64 size, Kind kind, const ContentReader* open) {
+std::optional<size_t> IdenticalMedia::PrintOf(const ContentReader& content, qint64 size) {
+    size_t print = 0;
+    const bool readable = EndsPrint(size, [&content](qint64 offset, qint64 count, char* out) {
+        return content.readAt(offset, count, out);
+    }, print);
+    return readable ? std::optional<size_t>(print) : std::nullopt;
+}
+
+int IdenticalMedia::find(const QString& path, qint64 size, Kind kind, const ContentReader* open,
+                         std::optional<size_t> print) {
     const auto same = bySize_.constFind(size);
     pending_ = {path, size, kind, {}};
+    if (print) {
+        pending_.print = Known::Print::Readable;
+        pending_.quick = *print;
+    }
     const ContentReader* reader = kind == Kind::Medium ? open : nullptr;
     // Printed at once when the medium is open: a later medium of its size then needs not open it again.
     if (reader) printOf(pending_, reader);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class ContentReader;
@@ -21,8 +22,13 @@ public:
     };
 
     // The index of a known medium whose content is identical to that of the medium at path, or -1.
-    // open, when given, is a reader already open on path (a Medium), read instead of opening it again.
-    int find(const QString& path, qint64 size, Kind kind = Kind::Medium, const ContentReader* open = nullptr);
+    // open, when given, is a reader already open on path (a Medium), read instead of opening it again;
+    // print, when given, is the medium's PrintOf, taken while it was open before.
+    int find(const QString& path, qint64 size, Kind kind = Kind::Medium, const ContentReader* open = nullptr,
+             std::optional<size_t> print = {});
+    // The quick print of a medium's content (of that size) through a reader open on it; none when its
+    // bytes cannot be read.
+    static std::optional<size_t> PrintOf(const ContentReader& content, qint64 size);
     // Adds a medium; its index.
     int add(const QString& path, qint64 size, Kind kind = Kind::Medium);
 

@@ -13,17 +13,15 @@
 
 namespace {
 
-enum class Kind { Other, Playlist, Manifest, Transport, Init, Fragment };
+using StreamAssembly::EntryFacts;
+using Kind = EntryFacts::Kind;
 
 constexpr qint64 kProbeHead = 512;
 constexpr qint64 kMostMissing = 1000000;
 
 // One cache entry, as far as grouping needs it.
-struct Probe {
-    QString path;
-    QString address; // normalized; empty for no entry
-    MediumLayout layout;
-    Kind kind = Kind::Other;
+struct Probe : EntryFacts {
+    explicit Probe(EntryFacts&& facts) : EntryFacts(std::move(facts)) {}
     bool claimed = false; // a piece of a stream found before
 };
 
@@ -51,18 +49,6 @@ Kind KindOf(const ContentReader& reader, const QByteArray& head) {
     return Kind::Other;
 }
 
-Probe MakeProbe(const QString& path) {
-    Probe p;
-    p.path = path;
-    const ContentReader reader(path);
-    if (!reader.isOpen() || !reader.entry().isEntry()) return p;
-    p.address = NormalizedAddress(reader.entry().address);
-    if (p.address.isEmpty()) return p;
-    p.layout = reader.medium();
-    const QByteArray head = reader.head(kProbeHead);
-    p.kind = KindOf(reader, head);
-    return p;
-}
 
 // A playlist's or manifest's text, read again when it is joined: only one is held at a time.
 QByteArray ListText(const Probe& p) {
@@ -146,7 +132,10 @@ private:
 
 class Assembler {
 public:
-    explicit Assembler(std::vector<Probe> probes) : probes_(std::move(probes)) {
+    explicit Assembler(std::vector<EntryFacts> entries) {
+        probes_.reserve(entries.size());
+        for (EntryFacts& facts : entries)
+            probes_.emplace_back(std::move(facts));
         for (int i = 0; i < int(probes_.size()); ++i) {
             if (!probes_[size_t(i)].address.isEmpty()) byAddress_.insert(probes_[size_t(i)].address, i);
         }
@@ -348,19 +337,35 @@ bool MayBeCacheEntry(const QString& fileName) {
     return fileName.size() == 40 && HexName(fileName, true);
 }
 
+EntryFacts FactsOf(const QString& path, const ContentReader& reader) {
+    EntryFacts p;
+    p.path = path;
+    if (!reader.isOpen() || !reader.entry().isEntry()) return p;
+    p.address = NormalizedAddress(reader.entry().address);
+    if (p.address.isEmpty()) return p;
+    p.layout = reader.medium();
+    const QByteArray head = reader.head(kProbeHead);
+    p.kind = KindOf(reader, head);
+    return p;
+}
+
+std::vector<std::shared_ptr<const AssembledStream>> Assemble(std::vector<EntryFacts> entries) {
+    return Assembler(std::move(entries)).run();
+}
+
 std::vector<std::shared_ptr<const AssembledStream>> Assemble(const QStringList& paths,
                                                              const std::function<bool()>& keepGoing) {
-    std::vector<Probe> probes;
-    probes.reserve(size_t(paths.size()));
+    std::vector<EntryFacts> entries;
+    entries.reserve(size_t(paths.size()));
     for (const QString& path : paths) {
         if (keepGoing && !keepGoing()) break;
         try {
-            probes.push_back(MakeProbe(path));
+            entries.push_back(FactsOf(path, ContentReader(path)));
         } catch (const std::exception&) {
             // A file that cannot be read is no piece; its own row reports it.
         }
     }
-    return Assembler(std::move(probes)).run();
+    return Assemble(std::move(entries));
 }
 
 std::vector<std::shared_ptr<const AssembledStream>>

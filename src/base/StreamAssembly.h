@@ -2,6 +2,8 @@
 
 #include "base/AssembledMedia.h"
 
+class ContentReader;
+
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,20 @@ constexpr qint64 kMaxPlaylistSize = qint64(4) << 20;
 
 // Whether a file of that name may be a browser's cache entry, and so a piece of a stream.
 bool MayBeCacheEntry(const QString& fileName);
+
+// What the grouping needs to know of one cache entry. A walk that reads each entry once for more than
+// the grouping (the search's type analysis) takes it from its own open reader.
+struct EntryFacts {
+    enum class Kind { Other, Playlist, Manifest, Transport, Init, Fragment };
+    QString path;
+    QString address; // normalized; empty for no entry
+    MediumLayout layout;
+    Kind kind = Kind::Other;
+};
+EntryFacts FactsOf(const QString& path, const ContentReader& reader);
+
+// The streams among the entries.
+std::vector<std::shared_ptr<const AssembledStream>> Assemble(std::vector<EntryFacts> entries);
 
 // The streams among the files at paths. keepGoing is asked between files; when it says no, what was
 // grouped so far is returned.

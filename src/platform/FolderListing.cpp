@@ -33,6 +33,10 @@ FolderListing::FolderListing(const QByteArray& folderPath) : folderPath_(folderP
     dir_ = opendir(folderPath.constData());
 }
 
+int FolderListing::descriptor() const {
+    return dir_ ? ::dirfd(dir_) : -1;
+}
+
 void FolderListing::setTestHook(Hook hook) {
     TestHook() = std::move(hook);
 }

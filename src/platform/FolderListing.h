@@ -28,6 +28,8 @@ public:
     FolderListing& operator=(const FolderListing&) = delete;
 
     bool isOpen() const { return dir_ != nullptr; }
+    // The open folder, for opening its files relative to it; -1 when it could not be opened.
+    int descriptor() const;
     bool next();
     const char* name() const { return name_; }
     qsizetype nameLength() const { return nameLength_; }

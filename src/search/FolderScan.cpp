@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 #include <algorithm>
+#include <utility>
 
 FolderScan::FolderScan(Targets targets) : t_(std::move(targets)), generation_(t_.state.SearchGeneration) {}
 
@@ -62,21 +63,39 @@ void FolderScan::addRow(const QString& root, const QString& relativeFolder, cons
 void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& folder,
                                  const ExtensionMask& mask) {
     if (assembled_.contains(folderPath)) return;
-    QStringList names;
+    std::vector<QByteArray> names;
+    std::vector<char> analyse;
     bool listed = false; // a stream's row would be listed: its main file's name matches the mask
     FolderListing files(folder);
     while (files.next()) {
         const QString name = FileNameCodec::decode(files.name(), files.nameLength());
         if (!StreamAssembly::MayBeCacheEntry(name)) continue;
-        names << name;
-        listed = listed || mask.matches(name);
+        const bool matches = mask.matches(name);
+        names.emplace_back(files.name(), files.nameLength());
+        analyse.push_back(matches && t_.state.AnalyseDuringScan);
+        listed = listed || matches;
     }
     if (!listed) return;
     assembled_.insert(folderPath);
-    StreamAssembly::AssembleFolder(folderPath, names, [this] {
-        pump();
-        return stillRunning();
-    });
+    std::vector<ProbedEntry> probes =
+        ProbeFolderEntries(files.descriptor(), folderPath, names, analyse, [this] {
+            pump();
+            return stillRunning();
+        });
+    // Stopped: a newer search owns the registry.
+    if (!stillRunning()) return;
+    std::vector<StreamAssembly::EntryFacts> facts;
+    facts.reserve(probes.size());
+    probed_.reserve(qsizetype(probes.size()));
+    for (ProbedEntry& probe : probes) {
+        if (!probe.opened) continue;
+        const QString name = probe.facts.path.mid(folderPath.size());
+        probed_.insert(name, {probe.stat, probe.analysed, std::move(probe.analysis)});
+        facts.push_back(std::move(probe.facts));
+    }
+    probes = {};
+    for (auto& stream : StreamAssembly::Assemble(std::move(facts)))
+        AssembledMedia::add(std::move(stream));
 }
 
 void FolderScan::ScanFolder(const QString& root, const QString& relativeFolder, QString extensionList,
@@ -117,27 +136,45 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
     if (!stillRunning()) return false;
 
     {
+        // The rows take what reading the entries found; what is left of it is of no use past this folder.
+        struct ForgetProbed {
+            QHash<QString, ProbedRow>& probed;
+            ~ForgetProbed() { probed.clear(); }
+        } forget{probed_};
         FolderListing files(folder);
         if (!files.isOpen()) unreadable_.insert(folder);
         while (files.next()) {
             const QString name = FileNameCodec::decode(files.name(), files.nameLength());
-            if (!mask.matches(name) || IsSparseRangesPiece(root + relativeFolder, name)) continue;
-            EntryStat st;
-            if (!files.stat(st)) continue; // vanished since it was listed
+            if (!mask.matches(name)) continue;
+            ProbedRow probed;
+            const auto at = probed_.find(name);
+            const bool wasProbed = at != probed_.end();
+            if (wasProbed) probed = std::exchange(*at, {at->stat, false, {}});
+            if (IsSparseRangesName(name)) {
+                // The ranges of a sparse entry are part of its "_0" file's row.
+                const QString main = name.left(17) + u'0';
+                if (probed_.contains(main) || IsSparseRangesPiece(root + relativeFolder, name)) continue;
+            }
+            QString path;
+            std::shared_ptr<const AssembledStream> stream;
             // The pieces of a stream are its main file's row, and that row is as large as the stream.
             if (StreamAssembly::MayBeCacheEntry(name)) {
-                const QString path = root + relativeFolder + name;
+                path = root + relativeFolder + name;
                 if (AssembledMedia::isPiece(path)) continue;
-                if (const auto stream = AssembledMedia::find(path); stream && !stream->layout.encrypted)
-                    st.size = stream->layout.prefixSize();
+                stream = AssembledMedia::find(path);
             }
+            EntryStat st = probed.stat;
+            if (!wasProbed && !files.stat(st)) continue; // vanished since it was listed
+            if (stream && !stream->layout.encrypted) st.size = stream->layout.prefixSize();
             // Folders are walked below; pipes, sockets and devices are no files a browser cached.
             if (st.modifiedSecs < boundSecs || st.size < minimumSize || !st.isRegularFile) continue;
 
             addRow(root, relativeFolder, name, st.size, st.modifiedSecs, st.readOnly);
             if (t_.state.AnalyseDuringScan) {
                 const int last = t_.list->topLevelItemCount() - 1;
-                if (t_.analyseRow) t_.analyseRow(last, t_.failures);
+                // A stream's main file reads as the stream now, not as the entry it was read as.
+                const ContentAnalysis* prepared = probed.analysed && !stream ? &probed.analysis : nullptr;
+                if (t_.analyseRow) t_.analyseRow(last, t_.failures, prepared);
                 QTreeWidgetItem* row = t_.list->topLevelItem(last);
                 if (t_.hideUnknown->isChecked() && row &&
                     ResultRow::CellText(row, ResultRow::AttributesOrType).isEmpty()) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/EntryProbe.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QCoreApplication>
 #include <QSet>
 #include <QString>
@@ -37,8 +40,9 @@ public:
         QCheckBox* hideUnknown;
         SharedState& state;
         EventPump& pump;
-        // Recognises the type of the row at this index (set while types are analysed during the scan).
-        std::function<void(int row, ReadFailures& failures)> analyseRow;
+        // Recognises the type of the row at this index (set while types are analysed during the scan);
+        // prepared, when given, is the analysis of its content made as the folder's entries were read.
+        std::function<void(int row, ReadFailures& failures, const ContentAnalysis* prepared)> analyseRow;
         ReadFailures& failures;
     };
     explicit FolderScan(Targets targets);
@@ -60,7 +64,8 @@ private:
     void addRow(const QString& root, const QString& relativeFolder, const QString& caption, qint64 size,
                 qint64 modifiedSecs, bool readOnly);
     // Groups the cache entries of the folder into streams once per search, before its rows are made (when
-    // the mask lets any of them be a row).
+    // the mask lets any of them be a row). Each entry is read once for that: its stat, and with the
+    // analysis on the analysis of the entries the mask lists, are kept for their rows (probed_).
     void assembleStreams(const QString& folderPath, const QByteArray& folder, const ExtensionMask& mask);
     void showProgress();
     void pump();
@@ -73,4 +78,11 @@ private:
     std::vector<std::pair<quint64, quint64>> openFolders_; // device and inode of each folder being walked
     QSet<QByteArray> unreadable_;
     QSet<QString> assembled_; // folders whose streams are known
+    // What reading the entries of the folder being listed found, by name, until their rows are made.
+    struct ProbedRow {
+        EntryStat stat;
+        bool analysed = false;
+        ContentAnalysis analysis;
+    };
+    QHash<QString, ProbedRow> probed_;
 };

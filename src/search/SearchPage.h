@@ -5,6 +5,7 @@
 #include <functional>
 
 class EventPump;
+struct ContentAnalysis;
 struct ReadFailures;
 class TCacheFindForm;
 
@@ -31,7 +32,7 @@ public:
     void bExtPlusClick();
 
     // Called by the search with each new row while types are analysed; set by the analysis subsystem.
-    std::function<void(int row, ReadFailures& failures)> analyseRow;
+    std::function<void(int row, ReadFailures& failures, const ContentAnalysis* prepared)> analyseRow;
     // Stops the preview player when a search starts while it plays; set by the player subsystem.
     std::function<bool()> stopPlaybackIfPlaying;
 

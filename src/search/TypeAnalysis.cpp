@@ -1,5 +1,6 @@
 #include "search/TypeAnalysis.h"
 
+#include "base/EntryProbe.h"
 #include "base/FileContent.h"
 #include "base/FileHead.h"
 #include "base/FileNames.h"
@@ -24,6 +25,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -68,38 +70,43 @@ TypeAnalysis::TypeAnalysis(TCacheFindForm& form, EventPump& pump) : f_(form), pu
     connect(f_.cbAutoAnalyze, &QCheckBox::toggled, this, [this] { cbAutoAnalyzeClick(); });
 }
 
-void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures) {
+void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures, const ContentAnalysis* prepared) {
     QTreeWidgetItem* item = f_.lwFiles->topLevelItem(row);
     if (!item) return;
-    analyse(item, row == SelectedRowIndex(f_.lwFiles), failures);
+    analyse(item, row == SelectedRowIndex(f_.lwFiles), failures, prepared);
 }
 
-void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& failures) {
+void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& failures,
+                           const ContentAnalysis* prepared) {
     const QString fileName = item->text(ResultRow::kCaption);
     const QString path = f_.SearchRoot + ResultRow::CellText(item, ResultRow::Folder) + fileName;
 
     // One reader for the row: the recognition, the tag and the comparison with identical media read
-    // the same open files (a sparse entry's ranges are checked once).
-    const ContentReader reader(path);
-    RecognisedContent content;
-    try {
-        content = RecogniseContent(reader, path);
-    } catch (const FileReadError& error) {
-        if (failures.count++ == 0) failures.first = error.message();
+    // the same open files (a sparse entry's ranges are checked once). A search that read the entry
+    // already hands over what it found, and the file is opened again only to tell identical media apart.
+    std::optional<ContentReader> reader;
+    ContentAnalysis analysed;
+    if (!prepared) {
+        reader.emplace(path);
+        analysed = AnalyseContent(*reader, path);
+        prepared = &analysed;
     }
+    const RecognisedContent& content = prepared->content;
+    if (!prepared->failure.isEmpty() && failures.count++ == 0) failures.first = prepared->failure;
     ShowMedium(item, content);
 
     // A name the row already has (found from a tag during the search, or typed) stays; the command-line
     // extraction proposes through ProposedMediaName, the same steps in one call.
     if (content.type == QStringLiteral("MP3") && ResultRow::CellText(item, ResultRow::NewName).isEmpty()) {
-        SetNewNameCell(item, TagDerivedName(*f_.TagHandle, reader));
+        SetNewNameCell(item, prepared->tagName);
         if (isCurrent) f_.ShowCurrentRow();
     }
     ResultRow::SetCell(item, ResultRow::AttributesOrType, content.type);
     if (!content.type.isEmpty()) {
-        const QString earlier = identical_.earlierOf(f_.SearchGeneration, path, content.size, &reader);
+        const QString earlier = identical_.earlierOf(f_.SearchGeneration, path, content.size,
+                                                     reader ? &*reader : nullptr, prepared->print, item);
         if (!earlier.isEmpty()) {
-            MarkDuplicateRow(f_.lwFiles, item, f_.SearchRoot, earlier, path);
+            MarkDuplicateRow(f_.lwFiles, item, f_.SearchRoot, earlier, path, identical_.rowOf(earlier));
             return;
         }
     }

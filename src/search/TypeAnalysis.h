@@ -8,6 +8,7 @@
 #include <vector>
 
 class EventPump;
+struct ContentAnalysis;
 class QTreeWidgetItem;
 class TCacheFindForm;
 
@@ -27,14 +28,16 @@ class TypeAnalysis final : public QObject {
 public:
     TypeAnalysis(TCacheFindForm& form, EventPump& pump);
 
-    void AnalyseRowType(int row, ReadFailures& failures);
+    // prepared, when given, is the analysis of the row's content made as the search read it.
+    void AnalyseRowType(int row, ReadFailures& failures, const ContentAnalysis* prepared = nullptr);
     // "Анализировать тип": the selected rows, walked like a search (progress, "Стоп"); with "Отсеивать
     // неопределившиеся" the analysed rows whose type stayed unknown leave the list in one batch at the end.
     void miTypeAnalyzeClick();
     void cbAutoAnalyzeClick();
 
 private:
-    void analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& failures);
+    void analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& failures,
+                 const ContentAnalysis* prepared = nullptr);
     // Finds the rows of targets[from..] again after the list changed; -1 for a row no longer listed.
     void relocate(const std::vector<QTreeWidgetItem*>& targets, std::vector<int>& rows, int from);
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/FileContent.h"
+#include "base/StreamAssembly.h"
+#include "platform/FolderListing.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// What the type analysis makes of one found file's content, taken from a reader open on it.
+struct ContentAnalysis {
+    RecognisedContent content;
+    QString failure; // why the content could not be read (it counts as not recognised); empty when read
+    QString tagName; // for MP3 content, the name its tags give (base/ProposedName.h); may be empty
+    std::optional<size_t> print; // of a recognised content, to tell identical media apart (base/IdenticalMedia.h)
+};
+ContentAnalysis AnalyseContent(const ContentReader& reader, const QString& path);
+
+// One cache entry of a folder, read once for all that the search wants of it: the facts the stream
+// grouping needs, the file's stat, and (when asked) the type analysis of its content.
+struct ProbedEntry {
+    bool opened = false; // a regular file that could be opened; nothing else below is set otherwise
+    EntryStat stat;
+    StreamAssembly::EntryFacts facts;
+    bool analysed = false;
+    ContentAnalysis analysis;
+};
+
+// Reads the named files of the open folder folderFd (whose path, ending in "/", is folderPath), each
+// opened relative to the folder: facts and stat for all, the analysis for those whose flag in analyse is
+// set. The entries are read on several threads when the machine has cores to spare (they only read
+// files: nothing shared but the registries, which lock); keepGoing is asked on the calling thread
+// between its own entries, and when it says no the others stop too and what was read is returned
+// (entries not read are left unopened).
+std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderPath,
+                                            const std::vector<QByteArray>& names, const std::vector<char>& analyse,
+                                            const std::function<bool()>& keepGoing = {});
+
+// Tests and the benchmark: how many threads read the entries (at least 1); 0 restores the default, the
+// machine's cores up to a few.
+void SetEntryProbeThreads(int threads);
