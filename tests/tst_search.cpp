@@ -552,9 +552,10 @@ private slots:
         h->cbExt->setEditText("*");
         h->cbAutoAnalyze->setChecked(true);
         h->cbHideUnknown->setChecked(false);
-        h->search().analyseRow = [&](int row, ReadFailures&, const ContentAnalysis*) {
-            if (row == 1) throw std::runtime_error("I/O error 5");
-            h->lwFiles->topLevelItem(row)->setText(kLast, "MP3");
+        int analysed = 0;
+        h->search().analyseRow = [&](QTreeWidgetItem* row, ReadFailures&, const ContentAnalysis*) {
+            if (analysed++ == 1) throw std::runtime_error("I/O error 5");
+            row->setText(kLast, "MP3");
         };
         MessageBox::setNextAnswer(MessageBox::Answer::Ok);
         h.search();
@@ -576,8 +577,7 @@ private slots:
         h->cbExt->setEditText("*");
         h->cbAutoAnalyze->setChecked(true);
         h->cbHideUnknown->setChecked(true);
-        h->search().analyseRow = [&](int row, ReadFailures&, const ContentAnalysis*) {
-            auto* item = h->lwFiles->topLevelItem(row);
+        h->search().analyseRow = [&](QTreeWidgetItem* item, ReadFailures&, const ContentAnalysis*) {
             QCOMPARE(item->text(kLast), QString()); // the type cell starts empty
             if (item->text(0) == "keep") item->setText(kLast, "FLV");
         };

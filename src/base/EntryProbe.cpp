@@ -72,7 +72,11 @@ ContentAnalysis AnalyseContent(const ContentReader& reader, const QString& path)
         Id3v1Tag tag;
         out.tagName = TagDerivedName(tag, reader);
     }
-    if (!out.content.type.isEmpty()) out.print = IdenticalMedia::PrintOf(reader, out.content.size);
+    if (!out.content.type.isEmpty()) {
+        out.print = IdenticalMedia::PrintOf(reader, out.content.size);
+        out.typedName = TypedFileName(path.mid(path.lastIndexOf(u'/') + 1), NamingAddress(out.content),
+                                      out.content.type);
+    }
     return out;
 }
 

@@ -16,6 +16,7 @@ struct ContentAnalysis {
     RecognisedContent content;
     QString failure; // why the content could not be read (it counts as not recognised); empty when read
     QString tagName; // for MP3 content, the name its tags give (base/ProposedName.h); may be empty
+    QString typedName; // for recognised content, TypedFileName of the file's name
     std::optional<size_t> print; // of a recognised content, to tell identical media apart (base/IdenticalMedia.h)
 };
 ContentAnalysis AnalyseContent(const ContentReader& reader, const QString& path);

@@ -1,27 +1,38 @@
 #include "base/ResponseHeaders.h"
 
+#include <QByteArrayView>
 #include <QList>
+
+#include <array>
 
 namespace {
 
-bool LineStart(const QByteArray& text, qsizetype at) {
-    if (at == 0) return true;
-    const char before = text.at(at - 1);
-    return before == '\0' || before == '\n' || before == '\r';
-}
-
-// The value of the first header line "name: value" in the text (lowered: the text in lower case); a null
-// array when there is none.
-QByteArray HeaderValue(const QByteArray& text, const QByteArray& lowered, const QByteArray& name) {
-    const QByteArray wanted = name.toLower() + ':';
-    for (qsizetype at = lowered.indexOf(wanted); at >= 0; at = lowered.indexOf(wanted, at + 1)) {
-        if (!LineStart(lowered, at)) continue;
-        const qsizetype start = at + wanted.size();
-        qsizetype end = start;
-        while (end < text.size() && text.at(end) != '\0' && text.at(end) != '\r' && text.at(end) != '\n') ++end;
-        return text.mid(start, end - start).trimmed();
+// The values of the first header lines "name: value" (any case) of the wanted names, in one pass over the
+// lines of the text (lines end at "\r", "\n" or "\0"); a null array for a name without a line.
+template <size_t N>
+std::array<QByteArray, N> HeaderValues(const QByteArray& text, const std::array<QByteArrayView, N>& names) {
+    std::array<QByteArray, N> values;
+    std::array<bool, N> found{};
+    size_t left = N;
+    const char* const end = text.constData() + text.size();
+    for (const char* line = text.constData(); line < end && left > 0;) {
+        const char* stop = line;
+        while (stop < end && *stop != '\0' && *stop != '\r' && *stop != '\n')
+            ++stop;
+        const QByteArrayView view(line, stop - line);
+        for (size_t k = 0; k < N; ++k) {
+            const qsizetype length = names[k].size();
+            if (found[k] || view.size() <= length || view.at(length) != ':' ||
+                view.first(length).compare(names[k], Qt::CaseInsensitive) != 0)
+                continue;
+            values[k] = view.sliced(length + 1).trimmed().toByteArray();
+            found[k] = true;
+            --left;
+            break;
+        }
+        line = stop + 1;
     }
-    return {};
+    return values;
 }
 
 // A decimal number of at most 18 digits (no sign, nothing else); -1 otherwise.
@@ -50,9 +61,9 @@ int StatusCode(const QByteArray& text) {
 ResponseFacts ReadResponseFacts(const QByteArray& headers) {
     ResponseFacts facts;
     facts.status = StatusCode(headers);
-    const QByteArray lowered = headers.toLower();
-    facts.contentLength = Number(HeaderValue(headers, lowered, "Content-Length"));
-    const QByteArray range = HeaderValue(headers, lowered, "Content-Range");
+    const auto values = HeaderValues<3>(headers, {"Content-Length", "Content-Range", "Content-Encoding"});
+    facts.contentLength = Number(values[0]);
+    const QByteArray& range = values[1];
     if (range.toLower().startsWith("bytes ")) {
         const QByteArray spec = range.mid(6).trimmed();
         const qsizetype slash = spec.indexOf('/');
@@ -65,7 +76,7 @@ ResponseFacts ReadResponseFacts(const QByteArray& headers) {
             }
         }
     }
-    QByteArray encoding = HeaderValue(headers, lowered, "Content-Encoding").toLower();
+    QByteArray encoding = values[2].toLower();
     if (encoding == "identity") encoding.clear();
     facts.encoding = encoding;
     return facts;

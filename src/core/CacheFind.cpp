@@ -46,8 +46,8 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     windowHiding_ = std::make_unique<WindowHiding>(*this);
     TGTrayIcon = windowHiding_->trayIcon();
     settings_ = std::make_unique<SettingsStore>(*this);
-    search_->analyseRow = [this](int row, ReadFailures& failures, const ContentAnalysis* prepared) {
-        analysis_->AnalyseRowType(row, failures, prepared);
+    search_->analyseRow = [this](QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared) {
+        analysis_->AnalyseNewRow(row, failures, prepared);
     };
     search_->stopPlaybackIfPlaying = [this] {
         if (!IsPlaying()) return false;

@@ -44,8 +44,8 @@ void FolderScan::pump() {
     t_.pump.pumpNow();
 }
 
-void FolderScan::addRow(const QString& root, const QString& relativeFolder, const QString& caption,
-                        qint64 size, qint64 modifiedSecs, bool readOnly) {
+QTreeWidgetItem* FolderScan::makeRow(const QString& root, const QString& relativeFolder, const QString& caption,
+                                     qint64 size, qint64 modifiedSecs, bool readOnly) {
     QString proposed;
     if (SplitFileName(caption).extension == QStringLiteral("mp3")) {
         proposed = TagDerivedName(*t_.state.TagHandle, root + relativeFolder + caption);
@@ -53,11 +53,10 @@ void FolderScan::addRow(const QString& root, const QString& relativeFolder, cons
     SanitizeFileName(proposed);
     const QString attributes =
         t_.state.AnalyseDuringScan ? QString() : AttributeLetters(readOnly, caption.startsWith(u'.'));
-    QTreeWidgetItem* row = ResultRow::Make(caption,
-                                           {proposed == caption ? QString() : proposed, relativeFolder,
-                                            DateTimeText(modifiedSecs), SizeText(size), attributes},
-                                           size, modifiedSecs);
-    t_.list->addTopLevelItem(row);
+    return ResultRow::Make(caption,
+                           {proposed == caption ? QString() : proposed, relativeFolder, DateTimeText(modifiedSecs),
+                            SizeText(size), attributes},
+                           size, modifiedSecs);
 }
 
 void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& folder,
@@ -76,25 +75,28 @@ void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& fo
         listed = listed || matches;
     }
     if (!listed) return;
-    assembled_.insert(folderPath);
-    std::vector<ProbedEntry> probes =
-        ProbeFolderEntries(files.descriptor(), folderPath, names, analyse, [this] {
-            pump();
-            return stillRunning();
-        });
+    assembled_.insert(folderPath, false);
+    probes_ = ProbeFolderEntries(files.descriptor(), folderPath, names, analyse, [this] {
+        pump();
+        return stillRunning();
+    });
     // Stopped: a newer search owns the registry.
-    if (!stillRunning()) return;
+    if (!stillRunning()) {
+        probes_.clear();
+        return;
+    }
     std::vector<StreamAssembly::EntryFacts> facts;
-    facts.reserve(probes.size());
-    probed_.reserve(qsizetype(probes.size()));
-    for (ProbedEntry& probe : probes) {
+    facts.reserve(probes_.size());
+    probed_.reserve(qsizetype(probes_.size()));
+    for (size_t i = 0; i < probes_.size(); ++i) {
+        ProbedEntry& probe = probes_[i];
         if (!probe.opened) continue;
-        const QString name = probe.facts.path.mid(folderPath.size());
-        probed_.insert(name, {probe.stat, probe.analysed, std::move(probe.analysis)});
+        probed_.insert(probe.facts.path.mid(folderPath.size()), qsizetype(i));
         facts.push_back(std::move(probe.facts));
     }
-    probes = {};
-    for (auto& stream : StreamAssembly::Assemble(std::move(facts)))
+    auto streams = StreamAssembly::Assemble(std::move(facts));
+    assembled_.insert(folderPath, !streams.empty());
+    for (auto& stream : streams)
         AssembledMedia::add(std::move(stream));
 }
 
@@ -138,18 +140,20 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
     {
         // The rows take what reading the entries found; what is left of it is of no use past this folder.
         struct ForgetProbed {
-            QHash<QString, ProbedRow>& probed;
-            ~ForgetProbed() { probed.clear(); }
-        } forget{probed_};
+            FolderScan& scan;
+            ~ForgetProbed() {
+                scan.probed_.clear();
+                scan.probes_.clear();
+            }
+        } forget{*this};
+        const bool streamsHere = assembled_.value(root + relativeFolder, false);
         FolderListing files(folder);
         if (!files.isOpen()) unreadable_.insert(folder);
         while (files.next()) {
             const QString name = FileNameCodec::decode(files.name(), files.nameLength());
             if (!mask.matches(name)) continue;
-            ProbedRow probed;
-            const auto at = probed_.find(name);
-            const bool wasProbed = at != probed_.end();
-            if (wasProbed) probed = std::exchange(*at, {at->stat, false, {}});
+            const auto at = probed_.constFind(name);
+            ProbedEntry* probed = at == probed_.constEnd() ? nullptr : &probes_[size_t(*at)];
             if (IsSparseRangesName(name)) {
                 // The ranges of a sparse entry are part of its "_0" file's row.
                 const QString main = name.left(17) + u'0';
@@ -158,32 +162,41 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
             QString path;
             std::shared_ptr<const AssembledStream> stream;
             // The pieces of a stream are its main file's row, and that row is as large as the stream.
-            if (StreamAssembly::MayBeCacheEntry(name)) {
+            if (streamsHere && StreamAssembly::MayBeCacheEntry(name)) {
                 path = root + relativeFolder + name;
                 if (AssembledMedia::isPiece(path)) continue;
                 stream = AssembledMedia::find(path);
             }
-            EntryStat st = probed.stat;
-            if (!wasProbed && !files.stat(st)) continue; // vanished since it was listed
+            EntryStat st;
+            if (probed) {
+                st = probed->stat;
+            } else if (!files.stat(st)) {
+                continue; // vanished since it was listed
+            }
             if (stream && !stream->layout.encrypted) st.size = stream->layout.prefixSize();
             // Folders are walked below; pipes, sockets and devices are no files a browser cached.
             if (st.modifiedSecs < boundSecs || st.size < minimumSize || !st.isRegularFile) continue;
 
-            addRow(root, relativeFolder, name, st.size, st.modifiedSecs, st.readOnly);
-            if (t_.state.AnalyseDuringScan) {
-                const int last = t_.list->topLevelItemCount() - 1;
+            // The row is analysed before the list shows it, so that its cells are filled without the list
+            // redrawing it each time.
+            QTreeWidgetItem* row = makeRow(root, relativeFolder, name, st.size, st.modifiedSecs, st.readOnly);
+            if (t_.state.AnalyseDuringScan && t_.analyseRow) {
                 // A stream's main file reads as the stream now, not as the entry it was read as.
-                const ContentAnalysis* prepared = probed.analysed && !stream ? &probed.analysis : nullptr;
-                if (t_.analyseRow) t_.analyseRow(last, t_.failures, prepared);
-                QTreeWidgetItem* row = t_.list->topLevelItem(last);
-                if (t_.hideUnknown->isChecked() && row &&
-                    ResultRow::CellText(row, ResultRow::AttributesOrType).isEmpty()) {
-                    delete t_.list->takeTopLevelItem(last);
+                const ContentAnalysis* prepared = probed && probed->analysed && !stream ? &probed->analysis : nullptr;
+                try {
+                    t_.analyseRow(row, t_.failures, prepared);
+                } catch (...) {
+                    t_.list->addTopLevelItem(row); // found, if not analysed
+                    throw;
+                }
+                if (t_.hideUnknown->isChecked() && ResultRow::CellText(row, ResultRow::AttributesOrType).isEmpty()) {
+                    delete row;
                     pump();
                     if (!stillRunning()) return false;
                     continue;
                 }
             }
+            t_.list->addTopLevelItem(row);
             showProgress();
             pump();
             if (!stillRunning()) return false;

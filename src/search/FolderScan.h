@@ -16,6 +16,7 @@ struct ReadFailures;
 class QCheckBox;
 class QLabel;
 class QTreeWidget;
+class QTreeWidgetItem;
 struct SharedState;
 
 // What one search looks for, as the search button hands it to the scan.
@@ -40,9 +41,10 @@ public:
         QCheckBox* hideUnknown;
         SharedState& state;
         EventPump& pump;
-        // Recognises the type of the row at this index (set while types are analysed during the scan);
-        // prepared, when given, is the analysis of its content made as the folder's entries were read.
-        std::function<void(int row, ReadFailures& failures, const ContentAnalysis* prepared)> analyseRow;
+        // Recognises the type of a new row before it is added to the list (set while types are analysed
+        // during the scan); prepared, when given, is the analysis of its content made as the folder's
+        // entries were read.
+        std::function<void(QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared)> analyseRow;
         ReadFailures& failures;
     };
     explicit FolderScan(Targets targets);
@@ -61,8 +63,9 @@ private:
     // The file pass and the folder pass of one folder; false when the search stopped meanwhile.
     bool scanOneFolder(const QString& root, const QString& relativeFolder, const QString& extension,
                        bool withSubfolders, qint64 boundSecs, qint64 minimumSize);
-    void addRow(const QString& root, const QString& relativeFolder, const QString& caption, qint64 size,
-                qint64 modifiedSecs, bool readOnly);
+    // A row for the file, not yet in the list.
+    QTreeWidgetItem* makeRow(const QString& root, const QString& relativeFolder, const QString& caption,
+                             qint64 size, qint64 modifiedSecs, bool readOnly);
     // Groups the cache entries of the folder into streams once per search, before its rows are made (when
     // the mask lets any of them be a row). Each entry is read once for that: its stat, and with the
     // analysis on the analysis of the entries the mask lists, are kept for their rows (probed_).
@@ -77,12 +80,9 @@ private:
     int shownCount_ = 0;    // what the status text shows (it starts at 0 when a search starts)
     std::vector<std::pair<quint64, quint64>> openFolders_; // device and inode of each folder being walked
     QSet<QByteArray> unreadable_;
-    QSet<QString> assembled_; // folders whose streams are known
-    // What reading the entries of the folder being listed found, by name, until their rows are made.
-    struct ProbedRow {
-        EntryStat stat;
-        bool analysed = false;
-        ContentAnalysis analysis;
-    };
-    QHash<QString, ProbedRow> probed_;
+    QHash<QString, bool> assembled_; // folders whose streams are known, and whether they hold any
+    // What reading the entries of the folder being listed found, and where in it each name is, until
+    // their rows are made.
+    std::vector<ProbedEntry> probes_;
+    QHash<QString, qsizetype> probed_;
 };

@@ -6,6 +6,7 @@
 
 class EventPump;
 struct ContentAnalysis;
+class QTreeWidgetItem;
 struct ReadFailures;
 class TCacheFindForm;
 
@@ -32,7 +33,7 @@ public:
     void bExtPlusClick();
 
     // Called by the search with each new row while types are analysed; set by the analysis subsystem.
-    std::function<void(int row, ReadFailures& failures, const ContentAnalysis* prepared)> analyseRow;
+    std::function<void(QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared)> analyseRow;
     // Stops the preview player when a search starts while it plays; set by the player subsystem.
     std::function<bool()> stopPlaybackIfPlaying;
 

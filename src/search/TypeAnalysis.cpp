@@ -76,6 +76,10 @@ void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures, const Content
     analyse(item, row == SelectedRowIndex(f_.lwFiles), failures, prepared);
 }
 
+void TypeAnalysis::AnalyseNewRow(QTreeWidgetItem* item, ReadFailures& failures, const ContentAnalysis* prepared) {
+    analyse(item, false, failures, prepared);
+}
+
 void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& failures,
                            const ContentAnalysis* prepared) {
     const QString fileName = item->text(ResultRow::kCaption);
@@ -111,7 +115,7 @@ void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& 
         }
     }
     if (content.type.isEmpty() || !ResultRow::CellText(item, ResultRow::NewName).isEmpty()) return;
-    SetNewNameCell(item, TypedFileName(fileName, NamingAddress(content), content.type));
+    SetNewNameCell(item, prepared->typedName);
     if (isCurrent) f_.ShowCurrentRow();
 }
 

@@ -30,6 +30,9 @@ public:
 
     // prepared, when given, is the analysis of the row's content made as the search read it.
     void AnalyseRowType(int row, ReadFailures& failures, const ContentAnalysis* prepared = nullptr);
+    // The same for a row the search is about to add to the list (its cells are set before the list shows
+    // it).
+    void AnalyseNewRow(QTreeWidgetItem* item, ReadFailures& failures, const ContentAnalysis* prepared);
     // "Анализировать тип": the selected rows, walked like a search (progress, "Стоп"); with "Отсеивать
     // неопределившиеся" the analysed rows whose type stayed unknown leave the list in one batch at the end.
     void miTypeAnalyzeClick();
