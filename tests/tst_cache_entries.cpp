@@ -8,6 +8,7 @@
 #include "base/FileContent.h"
 #include "base/FileHead.h"
 #include "base/ProposedName.h"
+#include "base/ResponseHeaders.h"
 #include "core/MessageBox.h"
 #include "fileops/FileActions.h"
 #include "fileops/FileOperations.h"
@@ -63,12 +64,61 @@ QByteArray Patched32(QByteArray bytes, qint64 offset, quint32 value, bool bigEnd
     return bytes;
 }
 
+// The bytes of a literal, zero bytes inside included.
+template <size_t N>
+QByteArray Raw(const char (&text)[N]) {
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 } // namespace
 
 class CacheEntriesTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { MessageBox::clearShown(); }
+
+    // The headers a body's reading needs, found where a line starts (after a zero byte, CR or LF) in
+    // either browser's layout, the first of each name in any case; a name inside another line or with
+    // blanks before its colon is no header.
+    void responseFacts_data() {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QList<qint64>>("range"); // start, end, total
+        QTest::addColumn<QByteArray>("encoding");
+        const QList<qint64> none{-1, -1, -1};
+        QTest::newRow("chromium lines") << Raw("\x01\x02HTTP/1.1 200 OK\0Content-Length: 5120\0"
+                                               "Content-Encoding: GZIP\0\0")
+                                        << 200 << qint64(5120) << none << QByteArray("gzip");
+        QTest::newRow("firefox metadata") << Raw("request-method\0GET\0response-head\0HTTP/1.1 206 "
+                                                 "Partial Content\r\ncontent-range: bytes 100-199/1000"
+                                                 "\r\ncontent-length: 100\r\n\0")
+                                          << 206 << qint64(100) << QList<qint64>{100, 199, 1000} << QByteArray();
+        QTest::newRow("first of a name") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 7\nContent-Length: 9\n")
+                                         << 200 << qint64(7) << none << QByteArray();
+        QTest::newRow("only at a line's start") << QByteArray("HTTP/1.1 200 OK\nX-Content-Length: 9\n"
+                                                              "Via: Content-Encoding: br\nContent-Length : 3\n")
+                                                << 200 << qint64(-1) << none << QByteArray();
+        QTest::newRow("values trimmed, identity is none")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding:  identity \r\nContent-Length:\t42 \r\n")
+            << 200 << qint64(42) << none << QByteArray();
+        QTest::newRow("no total, not a number") << QByteArray("HTTP/1.1 206 x\nContent-Range: bytes 0-9/*\n"
+                                                              "Content-Length: 1e3\n")
+                                                << 206 << qint64(-1) << QList<qint64>{0, 9, -1} << QByteArray();
+        QTest::newRow("empty") << QByteArray() << 0 << qint64(-1) << none << QByteArray();
+    }
+    void responseFacts() {
+        QFETCH(QByteArray, headers);
+        QFETCH(int, status);
+        QFETCH(qint64, length);
+        QFETCH(QList<qint64>, range);
+        QFETCH(QByteArray, encoding);
+        const ResponseFacts facts = ReadResponseFacts(headers);
+        QCOMPARE(facts.status, status);
+        QCOMPARE(facts.contentLength, length);
+        QCOMPARE((QList<qint64>{facts.rangeStart, facts.rangeEnd, facts.rangeTotal}), range);
+        QCOMPARE(facts.encoding, encoding);
+    }
 
     // Each entry's body is exactly what the server sent; its head gives the type, its key the address.
     void bodiesOfRealEntries_data() {
