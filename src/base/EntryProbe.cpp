@@ -2,6 +2,7 @@
 
 #include "base/FileHead.h"
 #include "base/FileNameCodec.h"
+#include "base/FileNames.h"
 #include "base/Id3v1Tag.h"
 #include "base/IdenticalMedia.h"
 #include "base/ProposedName.h"
@@ -66,18 +67,24 @@ ContentAnalysis AnalyseContent(const ContentReader& reader, const QString& path)
         out.content = RecogniseContent(reader, path);
     } catch (const FileReadError& error) {
         out.failure = error.message();
+        out.failureReason = error.reason();
         return out;
     }
-    if (out.content.type == QStringLiteral("MP3")) {
+    if (out.content.type.isEmpty()) return out;
+    const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+    if (out.content.type == QStringLiteral("MP3") || SplitFileName(fileName).extension == QStringLiteral("mp3")) {
         Id3v1Tag tag;
         out.tagName = TagDerivedName(tag, reader);
     }
-    if (!out.content.type.isEmpty()) {
-        out.print = IdenticalMedia::PrintOf(reader, out.content.size);
-        out.typedName = TypedFileName(path.mid(path.lastIndexOf(u'/') + 1), NamingAddress(out.content),
-                                      out.content.type);
-    }
+    out.print = IdenticalMedia::PrintOf(reader, out.content.size);
+    out.typedName = TypedFileName(fileName, NamingAddress(out.content), out.content.type);
     return out;
+}
+
+QString PreparedMediaName(const ContentAnalysis& analysis, const QString& fileName) {
+    if (analysis.content.type.isEmpty()) return {};
+    if (!analysis.tagName.isEmpty() && analysis.tagName != fileName) return analysis.tagName;
+    return analysis.typedName;
 }
 
 std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderPath,

@@ -15,11 +15,16 @@
 struct ContentAnalysis {
     RecognisedContent content;
     QString failure; // why the content could not be read (it counts as not recognised); empty when read
-    QString tagName; // for MP3 content, the name its tags give (base/ProposedName.h); may be empty
+    QString failureReason; // the same without the path
+    // For MP3 content or a recognised file called "*.mp3", the name its tags give (base/ProposedName.h);
+    // may be empty.
+    QString tagName;
     QString typedName; // for recognised content, TypedFileName of the file's name
     std::optional<size_t> print; // of a recognised content, to tell identical media apart (base/IdenticalMedia.h)
 };
 ContentAnalysis AnalyseContent(const ContentReader& reader, const QString& path);
+// ProposedMediaName (base/ProposedName.h) of the analysed file, called fileName.
+QString PreparedMediaName(const ContentAnalysis& analysis, const QString& fileName);
 
 // One cache entry of a folder, read once for all that the search wants of it: the facts the stream
 // grouping needs, the file's stat, and (when asked) the type analysis of its content.

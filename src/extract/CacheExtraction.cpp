@@ -2,6 +2,7 @@
 
 #include "base/AssembledMedia.h"
 #include "base/DamagedEntry.h"
+#include "base/EntryProbe.h"
 #include "base/FileContent.h"
 #include "base/FileHead.h"
 #include "base/FileNameCodec.h"
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <csignal>
 #include <new>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,9 +102,8 @@ public:
                         [this](const QString& folder, int error) { folderFailure(folder, error); });
         // The streams of a folder are joined before its files are visited; the open paths are the folder's
         // only while it is walked.
-        walk.onFolder([](const QString& openPrefix, const QStringList& names) {
-            AssembledMedia::clear();
-            StreamAssembly::AssembleFolder(openPrefix, names);
+        walk.onFolder([this](const QString& openPrefix, int folderFd, const QStringList& names) {
+            readFolderEntries(openPrefix, folderFd, names);
         });
         walk.skipFolder(destinationId_);
         walk.run(FileNameCodec::encode(r_.source), r_.source);
@@ -205,6 +206,42 @@ private:
         return true;
     }
 
+    // Reads the cache entries of a folder once, on the machine's cores: the streams among them are joined
+    // (the registry holds the folder's streams while its files are visited), and each entry's analysis
+    // waits for its file.
+    void readFolderEntries(const QString& openPrefix, int folderFd, const QStringList& names) {
+        AssembledMedia::clear();
+        probed_.clear();
+        probes_.clear();
+        std::vector<QByteArray> entries;
+        for (const QString& name : names) {
+            if (StreamAssembly::MayBeCacheEntry(name)) entries.push_back(FileNameCodec::encode(name));
+        }
+        if (entries.empty()) return;
+        probes_ = ProbeFolderEntries(folderFd, openPrefix, entries, std::vector<char>(entries.size(), 1));
+        std::vector<StreamAssembly::EntryFacts> facts;
+        facts.reserve(probes_.size());
+        for (size_t i = 0; i < probes_.size(); ++i) {
+            if (!probes_[i].opened) continue;
+            probed_.insert(FileNameCodec::decode(entries[i]), qsizetype(i));
+            facts.push_back(std::move(probes_[i].facts));
+        }
+        for (auto& stream : StreamAssembly::Assemble(std::move(facts)))
+            AssembledMedia::add(std::move(stream));
+    }
+
+    // The analysis of the file made when its folder was read, if it still holds: not for a stream's main
+    // file (it reads as the stream now), nor for a file replaced since.
+    const ContentAnalysis* preparedAnalysis(const WalkedFile& file) const {
+        const auto at = probed_.constFind(file.name);
+        if (at == probed_.constEnd()) return nullptr;
+        const ProbedEntry& probe = probes_[size_t(*at)];
+        if (!probe.analysed || probe.stat.device != file.stat.device || probe.stat.inode != file.stat.inode ||
+            AssembledMedia::find(file.openPath))
+            return nullptr;
+        return &probe.analysis;
+    }
+
     void handleFile(const WalkedFile& file) {
         const EntryStat& st = file.stat;
         // A Chromium sparse entry's ranges are read with its "_0".
@@ -220,14 +257,19 @@ private:
             ++skipped_;
             return;
         }
-        // One reader for the recognition and the comparison with media saved before.
-        const ContentReader reader(file.openPath);
-        RecognisedContent content;
-        try {
-            content = RecogniseContent(reader, file.openPath);
-        } catch (const FileReadError& error) {
-            if (!changedUnderTheRun(file))
-                failure(file.path, QStringLiteral("cannot read: ") + error.reason());
+        // One reader for the recognition and the comparison with media saved before, unless the folder's
+        // reading analysed the file already.
+        const ContentAnalysis* prepared = preparedAnalysis(file);
+        std::optional<ContentReader> reader;
+        ContentAnalysis analysed;
+        if (!prepared) {
+            reader.emplace(file.openPath);
+            analysed = AnalyseContent(*reader, file.openPath);
+            prepared = &analysed;
+        }
+        const RecognisedContent& content = prepared->content;
+        if (!prepared->failure.isEmpty()) {
+            if (!changedUnderTheRun(file)) failure(file.path, QStringLiteral("cannot read: ") + prepared->failureReason);
             return;
         }
         if (content.medium.encrypted) {
@@ -250,11 +292,13 @@ private:
             return;
         }
         // Once per medium: one identical to a medium saved before, in this run or earlier, is not saved.
-        if (const int same = known_.find(file.path, content.size, IdenticalMedia::Kind::Medium, &reader); same >= 0) {
+        if (const int same = known_.find(file.path, content.size, IdenticalMedia::Kind::Medium,
+                                         reader ? &*reader : nullptr, prepared->print);
+            same >= 0) {
             ++(known_.kind(same) == IdenticalMedia::Kind::PlainFile ? alreadySaved_ : duplicates_);
             return;
         }
-        QString proposed = ProposedMediaName(tag_, file.openPath, file.name, content);
+        QString proposed = PreparedMediaName(*prepared, file.name);
         if (!IsPlainFileName(proposed)) proposed = SanitizedName(file.name, NameOrigin::OnDisk);
         if (!content.whole) proposed = PartialMediumName(proposed);
         qint64 size = content.entry.isEntry() ? content.size : st.size;
@@ -314,6 +358,9 @@ private:
 
     const ExtractRequest& r_;
     std::FILE* err_;
+    // What reading the cache entries of the folder being walked found, and where each name is.
+    std::vector<ProbedEntry> probes_;
+    QHash<QString, qsizetype> probed_;
     ExtractOutput output_;
     const QString destination_;
     std::pair<quint64, quint64> destinationId_{~quint64(0), ~quint64(0)};

@@ -104,7 +104,7 @@ void SourceWalk::walk(int folderFd, const QString& folderText) {
         names.reserve(qsizetype(files.size()));
         for (const Listed& listed : files)
             names << FileNameCodec::decode(listed.name);
-        onFolder_(folderPrefix, names);
+        onFolder_(folderPrefix, folderFd, names);
     }
     for (const Listed& listed : files) {
         WalkedFile file;
