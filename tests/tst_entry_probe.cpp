@@ -9,6 +9,7 @@
 #include "search/IdenticalRows.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -78,7 +79,7 @@ private slots:
 
     // Whatever the number of threads, each probed entry says what a reader opened on its path alone says:
     // its stat, what the stream grouping needs, and the type analysis with the tag's and the typed names
-    // and the print that tells identical media apart.
+    // and the print that tells identical media apart. Segments of streams are left to their rows.
     void probesReadAsOneReaderEach_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<int>("threads");
@@ -99,12 +100,12 @@ private slots:
         const std::vector<ProbedEntry> probes = ProbeFolderEntries(open.fd(), folder, names, analyse);
         QCOMPARE(probes.size(), names.size());
         int typed = 0;
+        int segments = 0;
         for (size_t i = 0; i < names.size(); ++i) {
             const QString path = folder + FileNameCodec::decode(names[i]);
             const ProbedEntry& probe = probes[i];
             const ContentReader reader(path);
             QCOMPARE(probe.opened, reader.isOpen());
-            QVERIFY(probe.analysed);
             QCOMPARE(probe.stat.size, QFileInfo(path).size());
             const StreamAssembly::EntryFacts facts = StreamAssembly::FactsOf(path, reader);
             QCOMPARE(probe.facts.path, path);
@@ -113,6 +114,11 @@ private slots:
             QCOMPARE(probe.facts.layout.pieces, facts.layout.pieces);
             QCOMPARE(probe.facts.layout.prefixSize(), facts.layout.prefixSize());
             QCOMPARE(probe.facts.layout.whole(), facts.layout.whole());
+            using Kind = StreamAssembly::EntryFacts::Kind;
+            const bool segment = facts.kind == Kind::Transport || facts.kind == Kind::Fragment || facts.kind == Kind::Init;
+            QCOMPARE(probe.analysed, probe.opened && !segment);
+            segments += segment;
+            if (!probe.analysed) continue;
             const ContentAnalysis expected = AnalyseContent(reader, path);
             const ContentAnalysis& got = probe.analysis;
             QCOMPARE(got.content.type, expected.content.type);
@@ -126,6 +132,41 @@ private slots:
             typed += !got.content.type.isEmpty();
         }
         QVERIFY2(typed > 0, "no medium recognised in the folder");
+        if (folder.contains("streams")) QVERIFY(segments > 0);
+    }
+
+    // An entry the search leaves out by its date or size is read for its facts and stat only.
+    void analysisOnlyForListedRows_data() {
+        QTest::addColumn<qint64>("notBeforeSecs");
+        QTest::addColumn<qint64>("minimumSize");
+        QTest::addColumn<QStringList>("analysed");
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QTest::newRow("all") << std::numeric_limits<qint64>::min() << qint64(0) << QStringList{"00000000000000b1_0", "00000000000000b2_0"};
+        QTest::newRow("newer only") << now - 3600 << qint64(0) << QStringList{"00000000000000b2_0"};
+        QTest::newRow("large only") << std::numeric_limits<qint64>::min() << qint64(1000) << QStringList{"00000000000000b1_0"};
+        QTest::newRow("none") << now + 3600 << qint64(0) << QStringList{};
+    }
+    void analysisOnlyForListedRows() {
+        QFETCH(qint64, notBeforeSecs);
+        QFETCH(qint64, minimumSize);
+        QFETCH(QStringList, analysed);
+        TestTree tree;
+        tree.file("00000000000000b1_0", QByteArray("OggS") + QByteArray(2000, 'x'));
+        tree.setModified("00000000000000b1_0", QDateTime::currentDateTime().addDays(-2));
+        tree.file("00000000000000b2_0", QByteArray("OggS") + QByteArray(10, 'x'));
+        const std::vector<QByteArray> names{"00000000000000b1_0", "00000000000000b2_0"};
+        const OpenFolder open(tree.root());
+        const std::vector<ProbedEntry> probes = ProbeFolderEntries(open.fd(), tree.root(), names,
+                                                                   std::vector<char>(names.size(), 1), {},
+                                                                   {notBeforeSecs, minimumSize});
+        QStringList got;
+        for (size_t i = 0; i < names.size(); ++i) {
+            QVERIFY(probes[i].opened);
+            if (!probes[i].analysed) continue;
+            QCOMPARE(probes[i].analysis.content.type, QString("OGG"));
+            got << names[i];
+        }
+        QCOMPARE(got, analysed);
     }
 
     // An entry whose analysis is not asked for is read for its facts only.

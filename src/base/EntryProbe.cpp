@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,8 +35,10 @@ int ThreadCount(size_t entries) {
     return int(std::clamp<size_t>(entries / kEntriesPerThread, 1, size_t(wanted)));
 }
 
-ProbedEntry Probe(int folderFd, const QString& folderPath, const QByteArray& name, bool analyse) {
+ProbedEntry Probe(int folderFd, const QString& folderPath, const QByteArray& name, bool analyse,
+                  const ProbedRows& rows) {
     ProbedEntry probe;
+    const QString path = folderPath + FileNameCodec::decode(name);
     const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return probe;
     struct stat st {};
@@ -43,7 +48,6 @@ ProbedEntry Probe(int folderFd, const QString& folderPath, const QByteArray& nam
     }
     probe.opened = true;
     probe.stat = EntryStatOf(st);
-    const QString path = folderPath + FileNameCodec::decode(name);
     const ContentReader reader(path, fd, qint64(st.st_size));
     try {
         probe.facts = StreamAssembly::FactsOf(path, reader);
@@ -52,12 +56,21 @@ ProbedEntry Probe(int folderFd, const QString& folderPath, const QByteArray& nam
         probe.facts = StreamAssembly::EntryFacts();
         probe.facts.path = path;
     }
-    if (analyse) {
+    // A file the search leaves out by its date or size needs no analysis, and segments are most likely
+    // pieces of a stream: one that turns out to be a row of its own is analysed when it is listed.
+    using Kind = StreamAssembly::EntryFacts::Kind;
+    const Kind kind = probe.facts.kind;
+    if (analyse && probe.stat.modifiedSecs >= rows.notBeforeSecs && probe.stat.size >= rows.minimumSize &&
+        kind != Kind::Transport && kind != Kind::Fragment && kind != Kind::Init) {
         probe.analysis = AnalyseContent(reader, path);
         probe.analysed = true;
     }
     return probe;
 }
+
+// The latest run of ProbeFolderEntries: the helpers of an earlier one (a search stopped and started again
+// from inside its caller's keepGoing) stop reading for it.
+std::atomic<quint64> latestRun{0};
 
 } // namespace
 
@@ -89,12 +102,16 @@ QString PreparedMediaName(const ContentAnalysis& analysis, const QString& fileNa
 
 std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderPath,
                                             const std::vector<QByteArray>& names, const std::vector<char>& analyse,
-                                            const std::function<bool()>& keepGoing) {
+                                            const std::function<bool()>& keepGoing, const ProbedRows& rows) {
     std::vector<ProbedEntry> out(names.size());
+    const quint64 run = ++latestRun;
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
-    const auto work = [&](bool caller) {
-        while (!stop.load(std::memory_order_relaxed)) {
+    std::mutex lock;
+    std::condition_variable helperDone;
+    int helpersRunning = 0;
+    const auto read = [&](bool caller) {
+        while (!stop.load(std::memory_order_relaxed) && (caller || latestRun.load() == run)) {
             if (caller && keepGoing && !keepGoing()) {
                 stop = true;
                 return;
@@ -102,24 +119,56 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
             const size_t i = next.fetch_add(1, std::memory_order_relaxed);
             if (i >= names.size()) return;
             try {
-                out[i] = Probe(folderFd, folderPath, names[i], i < analyse.size() && analyse[i]);
+                out[i] = Probe(folderFd, folderPath, names[i], i < analyse.size() && analyse[i], rows);
             } catch (const std::exception&) {
                 out[i] = ProbedEntry(); // out of memory, say: the entry's row reads it again
             }
         }
     };
+    const auto help = [&] {
+        read(false);
+        const std::lock_guard<std::mutex> guard(lock);
+        --helpersRunning;
+        helperDone.notify_all();
+    };
+
     std::vector<std::thread> helpers;
+    // Whatever leaves this function (an exception from keepGoing too), the helpers are done first.
+    struct JoinHelpers {
+        std::vector<std::thread>& helpers;
+        std::atomic<bool>& stop;
+        ~JoinHelpers() {
+            stop = true;
+            for (std::thread& helper : helpers)
+                helper.join();
+        }
+    } joinHelpers{helpers, stop};
     const int threads = ThreadCount(names.size());
+    helpers.reserve(size_t(threads));
     for (int t = 1; t < threads; ++t) {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            ++helpersRunning;
+        }
         try {
-            helpers.emplace_back(work, false);
+            helpers.emplace_back(help);
         } catch (const std::system_error&) {
+            const std::lock_guard<std::mutex> guard(lock);
+            --helpersRunning;
             break; // no more threads to be had: fewer read
         }
     }
-    work(true);
-    for (std::thread& helper : helpers)
-        helper.join();
+    read(true);
+    // The entries the helpers still read: the window goes on answering meanwhile, and "Стоп" is heard.
+    std::unique_lock<std::mutex> waiting(lock);
+    while (helpersRunning > 0) {
+        if (keepGoing && !stop) {
+            waiting.unlock();
+            if (!keepGoing()) stop = true;
+            waiting.lock();
+        }
+        helperDone.wait_for(waiting, std::chrono::milliseconds(10), [&] { return helpersRunning == 0; });
+    }
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -36,15 +37,24 @@ struct ProbedEntry {
     ContentAnalysis analysis;
 };
 
+// Which files the search lists by their stat: the others need no analysis.
+struct ProbedRows {
+    qint64 notBeforeSecs = std::numeric_limits<qint64>::min(); // modified at or after this moment
+    qint64 minimumSize = 0;
+};
+
 // Reads the named files of the open folder folderFd (whose path, ending in "/", is folderPath), each
 // opened relative to the folder: facts and stat for all, the analysis for those whose flag in analyse is
-// set. The entries are read on several threads when the machine has cores to spare (they only read
-// files: nothing shared but the registries, which lock); keepGoing is asked on the calling thread
-// between its own entries, and when it says no the others stop too and what was read is returned
-// (entries not read are left unopened).
+// set and that rows lists (segments of streams are left to their rows). The entries are read on
+// several threads when the machine has cores to spare (they only read files: nothing shared but the
+// registries, which lock); keepGoing is asked on the calling thread between its own entries and while it
+// waits for the others, and when it says no the others stop too (after the entry each reads) and what
+// was read is returned (entries not read are left unopened). A later call stops the helpers of an
+// earlier one still running (a search started again from inside keepGoing).
 std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderPath,
                                             const std::vector<QByteArray>& names, const std::vector<char>& analyse,
-                                            const std::function<bool()>& keepGoing = {});
+                                            const std::function<bool()>& keepGoing = {},
+                                            const ProbedRows& rows = {});
 
 // Tests and the benchmark: how many threads read the entries (at least 1); 0 restores the default, the
 // machine's cores up to a few.

@@ -94,7 +94,14 @@ ContentReader::ContentReader(const QString& path, int fd, qint64 size) {
 }
 
 void ContentReader::open(const QString& path, int fd, qint64 size) {
-    pieces_.push_back(std::make_unique<Piece>(fd, size));
+    std::unique_ptr<Piece> first;
+    try {
+        first = std::make_unique<Piece>(fd, size);
+    } catch (...) {
+        ::close(fd); // the reader owns it from here
+        throw;
+    }
+    pieces_.push_back(std::move(first));
     layout_.pieces << path;
     entry_ = ParseCacheEntry(pieces_[0]->source);
     if (const auto stream = AssembledMedia::find(path)) {

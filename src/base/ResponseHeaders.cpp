@@ -30,6 +30,7 @@ std::array<QByteArray, N> HeaderValues(const QByteArray& text, const std::array<
             --left;
             break;
         }
+        if (stop == end) break;
         line = stop + 1;
     }
     return values;

@@ -218,7 +218,8 @@ private:
             if (StreamAssembly::MayBeCacheEntry(name)) entries.push_back(FileNameCodec::encode(name));
         }
         if (entries.empty()) return;
-        probes_ = ProbeFolderEntries(folderFd, openPrefix, entries, std::vector<char>(entries.size(), 1));
+        probes_ = ProbeFolderEntries(folderFd, openPrefix, entries, std::vector<char>(entries.size(), 1), {},
+                                     {r_.boundSecs, r_.minimumSize});
         std::vector<StreamAssembly::EntryFacts> facts;
         facts.reserve(probes_.size());
         for (size_t i = 0; i < probes_.size(); ++i) {

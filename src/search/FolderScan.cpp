@@ -60,7 +60,7 @@ QTreeWidgetItem* FolderScan::makeRow(const QString& root, const QString& relativ
 }
 
 void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& folder,
-                                 const ExtensionMask& mask) {
+                                 const ExtensionMask& mask, const ProbedRows& rows) {
     if (assembled_.contains(folderPath)) return;
     std::vector<QByteArray> names;
     std::vector<char> analyse;
@@ -76,10 +76,13 @@ void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& fo
     }
     if (!listed) return;
     assembled_.insert(folderPath, false);
-    probes_ = ProbeFolderEntries(files.descriptor(), folderPath, names, analyse, [this] {
-        pump();
-        return stillRunning();
-    });
+    probes_ = ProbeFolderEntries(
+        files.descriptor(), folderPath, names, analyse,
+        [this] {
+            pump();
+            return stillRunning();
+        },
+        rows);
     // Stopped: a newer search owns the registry.
     if (!stillRunning()) {
         probes_.clear();
@@ -134,7 +137,7 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
         }
     } pop{openFolders_, known};
     const ExtensionMask mask(extension);
-    assembleStreams(root + relativeFolder, folder, mask);
+    assembleStreams(root + relativeFolder, folder, mask, {boundSecs, minimumSize});
     if (!stillRunning()) return false;
 
     {

@@ -69,7 +69,8 @@ private:
     // Groups the cache entries of the folder into streams once per search, before its rows are made (when
     // the mask lets any of them be a row). Each entry is read once for that: its stat, and with the
     // analysis on the analysis of the entries the mask lists, are kept for their rows (probed_).
-    void assembleStreams(const QString& folderPath, const QByteArray& folder, const ExtensionMask& mask);
+    void assembleStreams(const QString& folderPath, const QByteArray& folder, const ExtensionMask& mask,
+                         const ProbedRows& rows);
     void showProgress();
     void pump();
 
