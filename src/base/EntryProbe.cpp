@@ -1,5 +1,6 @@
 #include "base/EntryProbe.h"
 
+#include "base/AssembledMedia.h"
 #include "base/FileHead.h"
 #include "base/FileNameCodec.h"
 #include "base/FileNames.h"
@@ -170,6 +171,34 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
         helperDone.wait_for(waiting, std::chrono::milliseconds(10), [&] { return helpersRunning == 0; });
     }
     return out;
+}
+
+void FolderEntries::take(std::vector<ProbedEntry> probes, const std::vector<QByteArray>& names) {
+    clear();
+    probes_ = std::move(probes);
+    std::vector<StreamAssembly::EntryFacts> facts;
+    facts.reserve(probes_.size());
+    byName_.reserve(qsizetype(probes_.size()));
+    for (size_t i = 0; i < probes_.size() && i < names.size(); ++i) {
+        if (!probes_[i].opened) continue;
+        byName_.insert(FileNameCodec::decode(names[i]), qsizetype(i));
+        facts.push_back(std::move(probes_[i].facts));
+    }
+    auto streams = StreamAssembly::Assemble(std::move(facts));
+    anyStream_ = !streams.empty();
+    for (auto& stream : streams)
+        AssembledMedia::add(std::move(stream));
+}
+
+void FolderEntries::clear() {
+    probes_.clear();
+    byName_.clear();
+    anyStream_ = false;
+}
+
+ProbedEntry* FolderEntries::find(const QString& name) {
+    const auto at = byName_.constFind(name);
+    return at == byName_.constEnd() ? nullptr : &probes_[size_t(*at)];
 }
 
 void SetEntryProbeThreads(int threads) {

@@ -5,6 +5,7 @@
 #include "platform/FolderListing.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -55,6 +56,25 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
                                             const std::vector<QByteArray>& names, const std::vector<char>& analyse,
                                             const std::function<bool()>& keepGoing = {},
                                             const ProbedRows& rows = {});
+
+// The cache entries of one folder read once (ProbeFolderEntries), by name, with their streams joined and
+// added to the registry (base/AssembledMedia.h), until the folder's files have been visited.
+class FolderEntries final {
+public:
+    // Takes what was read of the named entries; the entries' facts go into the grouping.
+    void take(std::vector<ProbedEntry> probes, const std::vector<QByteArray>& names);
+    void clear();
+    // The entry of that name in the folder, if it was read.
+    ProbedEntry* find(const QString& name);
+    bool contains(const QString& name) const { return byName_.contains(name); }
+    // Whether the folder holds any joined stream.
+    bool anyStream() const { return anyStream_; }
+
+private:
+    std::vector<ProbedEntry> probes_;
+    QHash<QString, qsizetype> byName_;
+    bool anyStream_ = false;
+};
 
 // Tests and the benchmark: how many threads read the entries (at least 1); 0 restores the default, the
 // machine's cores up to a few.

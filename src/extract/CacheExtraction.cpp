@@ -211,36 +211,25 @@ private:
     // waits for its file.
     void readFolderEntries(const QString& openPrefix, int folderFd, const QStringList& names) {
         AssembledMedia::clear();
-        probed_.clear();
-        probes_.clear();
+        entries_.clear();
         std::vector<QByteArray> entries;
         for (const QString& name : names) {
             if (StreamAssembly::MayBeCacheEntry(name)) entries.push_back(FileNameCodec::encode(name));
         }
         if (entries.empty()) return;
-        probes_ = ProbeFolderEntries(folderFd, openPrefix, entries, std::vector<char>(entries.size(), 1), {},
-                                     {r_.boundSecs, r_.minimumSize});
-        std::vector<StreamAssembly::EntryFacts> facts;
-        facts.reserve(probes_.size());
-        for (size_t i = 0; i < probes_.size(); ++i) {
-            if (!probes_[i].opened) continue;
-            probed_.insert(FileNameCodec::decode(entries[i]), qsizetype(i));
-            facts.push_back(std::move(probes_[i].facts));
-        }
-        for (auto& stream : StreamAssembly::Assemble(std::move(facts)))
-            AssembledMedia::add(std::move(stream));
+        entries_.take(ProbeFolderEntries(folderFd, openPrefix, entries, std::vector<char>(entries.size(), 1), {},
+                                         {r_.boundSecs, r_.minimumSize}),
+                      entries);
     }
 
     // The analysis of the file made when its folder was read, if it still holds: not for a stream's main
     // file (it reads as the stream now), nor for a file replaced since.
-    const ContentAnalysis* preparedAnalysis(const WalkedFile& file) const {
-        const auto at = probed_.constFind(file.name);
-        if (at == probed_.constEnd()) return nullptr;
-        const ProbedEntry& probe = probes_[size_t(*at)];
-        if (!probe.analysed || probe.stat.device != file.stat.device || probe.stat.inode != file.stat.inode ||
-            AssembledMedia::find(file.openPath))
+    const ContentAnalysis* preparedAnalysis(const WalkedFile& file) {
+        const ProbedEntry* probe = entries_.find(file.name);
+        if (!probe || !probe->analysed || probe->stat.device != file.stat.device ||
+            probe->stat.inode != file.stat.inode || AssembledMedia::find(file.openPath))
             return nullptr;
-        return &probe.analysis;
+        return &probe->analysis;
     }
 
     void handleFile(const WalkedFile& file) {
@@ -359,9 +348,8 @@ private:
 
     const ExtractRequest& r_;
     std::FILE* err_;
-    // What reading the cache entries of the folder being walked found, and where each name is.
-    std::vector<ProbedEntry> probes_;
-    QHash<QString, qsizetype> probed_;
+    // What reading the cache entries of the folder being walked found.
+    FolderEntries entries_;
     ExtractOutput output_;
     const QString destination_;
     std::pair<quint64, quint64> destinationId_{~quint64(0), ~quint64(0)};

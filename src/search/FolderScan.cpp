@@ -76,7 +76,7 @@ void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& fo
     }
     if (!listed) return;
     assembled_.insert(folderPath, false);
-    probes_ = ProbeFolderEntries(
+    std::vector<ProbedEntry> probes = ProbeFolderEntries(
         files.descriptor(), folderPath, names, analyse,
         [this] {
             pump();
@@ -84,23 +84,9 @@ void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& fo
         },
         rows);
     // Stopped: a newer search owns the registry.
-    if (!stillRunning()) {
-        probes_.clear();
-        return;
-    }
-    std::vector<StreamAssembly::EntryFacts> facts;
-    facts.reserve(probes_.size());
-    probed_.reserve(qsizetype(probes_.size()));
-    for (size_t i = 0; i < probes_.size(); ++i) {
-        ProbedEntry& probe = probes_[i];
-        if (!probe.opened) continue;
-        probed_.insert(probe.facts.path.mid(folderPath.size()), qsizetype(i));
-        facts.push_back(std::move(probe.facts));
-    }
-    auto streams = StreamAssembly::Assemble(std::move(facts));
-    assembled_.insert(folderPath, !streams.empty());
-    for (auto& stream : streams)
-        AssembledMedia::add(std::move(stream));
+    if (!stillRunning()) return;
+    entries_.take(std::move(probes), names);
+    assembled_.insert(folderPath, entries_.anyStream());
 }
 
 void FolderScan::ScanFolder(const QString& root, const QString& relativeFolder, QString extensionList,
@@ -142,25 +128,21 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
 
     {
         // The rows take what reading the entries found; what is left of it is of no use past this folder.
-        struct ForgetProbed {
-            FolderScan& scan;
-            ~ForgetProbed() {
-                scan.probed_.clear();
-                scan.probes_.clear();
-            }
-        } forget{*this};
+        struct ForgetEntries {
+            FolderEntries& entries;
+            ~ForgetEntries() { entries.clear(); }
+        } forget{entries_};
         const bool streamsHere = assembled_.value(root + relativeFolder, false);
         FolderListing files(folder);
         if (!files.isOpen()) unreadable_.insert(folder);
         while (files.next()) {
             const QString name = FileNameCodec::decode(files.name(), files.nameLength());
             if (!mask.matches(name)) continue;
-            const auto at = probed_.constFind(name);
-            ProbedEntry* probed = at == probed_.constEnd() ? nullptr : &probes_[size_t(*at)];
+            const ProbedEntry* probed = entries_.find(name);
             if (IsSparseRangesName(name)) {
                 // The ranges of a sparse entry are part of its "_0" file's row.
                 const QString main = name.left(17) + u'0';
-                if (probed_.contains(main) || IsSparseRangesPiece(root + relativeFolder, name)) continue;
+                if (entries_.contains(main) || IsSparseRangesPiece(root + relativeFolder, name)) continue;
             }
             QString path;
             std::shared_ptr<const AssembledStream> stream;

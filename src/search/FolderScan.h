@@ -68,7 +68,7 @@ private:
                              qint64 size, qint64 modifiedSecs, bool readOnly);
     // Groups the cache entries of the folder into streams once per search, before its rows are made (when
     // the mask lets any of them be a row). Each entry is read once for that: its stat, and with the
-    // analysis on the analysis of the entries the mask lists, are kept for their rows (probed_).
+    // analysis on the analysis of the entries the mask lists, are kept for their rows (entries_).
     void assembleStreams(const QString& folderPath, const QByteArray& folder, const ExtensionMask& mask,
                          const ProbedRows& rows);
     void showProgress();
@@ -82,8 +82,6 @@ private:
     std::vector<std::pair<quint64, quint64>> openFolders_; // device and inode of each folder being walked
     QSet<QByteArray> unreadable_;
     QHash<QString, bool> assembled_; // folders whose streams are known, and whether they hold any
-    // What reading the entries of the folder being listed found, and where in it each name is, until
-    // their rows are made.
-    std::vector<ProbedEntry> probes_;
-    QHash<QString, qsizetype> probed_;
+    // What reading the entries of the folder being listed found, until their rows are made.
+    FolderEntries entries_;
 };
