@@ -14,6 +14,7 @@
 #include "platform/ContentCopy.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -347,6 +348,48 @@ private slots:
             }
             QCOMPARE(CopyContentFile(main, tree.root() + "copy", ExistingTarget::Replace).copied(), !damage);
         }
+    }
+
+    // "Удалить" on a sparse entry's row deletes its ranges file with its "_0" (the medium's bytes are
+    // there); nothing else in the folder changes.
+    void deleteSparseRow() {
+        TestTree tree;
+        const QString source = Data("chromium-played/Cache_Data/");
+        for (const QString& name : QDir(source).entryList(QDir::Files))
+            tree.file(name, ReadAll(source + name));
+        const QString folder = tree.root();
+        const QString main = EntryWithPath(folder, "/tone.wav"); // kept in part, listed on its own
+        const QString ranges = main.left(main.size() - 1) + u's';
+        QVERIFY(QFileInfo::exists(ranges));
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        h.setPath(folder);
+        h->cbAutoAnalyze->setChecked(true);
+        h->cbHideUnknown->setChecked(true);
+        h->optEnableEraseOption->setChecked(true);
+        h->optCopyMsg->setChecked(true);
+        h.search();
+        const int rows = h->lwFiles->topLevelItemCount();
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < rows; ++i) {
+            if (folder + h->lwFiles->topLevelItem(i)->text(0) == main) row = h->lwFiles->topLevelItem(i);
+        }
+        QVERIFY(row);
+        QVERIFY(row->toolTip(0).contains(ranges));
+        QMap<QString, QByteArray> others = Fingerprint(folder);
+        others.remove(main);
+        others.remove(ranges);
+        h->lwFiles->setCurrentItem(row);
+        row->setSelected(true);
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+        h->bErase->click();
+        QCOMPARE(MessageBox::shown().size(), 2);
+        QCOMPARE(MessageBox::shown().at(1).text, QString("Было удалено 2 файла"));
+        QVERIFY(!QFileInfo::exists(main));
+        QVERIFY(!QFileInfo::exists(ranges));
+        QCOMPARE(Fingerprint(folder), others);
+        QCOMPARE(h->lwFiles->topLevelItemCount(), rows - 1);
     }
 
     // A "_0" cut short by a killed browser (header and key only) still names the medium its "_s" holds.

@@ -1,12 +1,19 @@
 #include "fileops/StreamDeletion.h"
 
 #include "base/AssembledMedia.h"
+#include "base/FileContent.h"
 #include "core/MessageBox.h"
 #include "search/StreamRows.h"
 
 QStringList StreamDeletion::FilesOfRow(QWidget* parent, const QString& path) {
     const auto stream = AssembledMedia::find(path);
-    if (!stream || stream->layout.pieces.size() <= 1) return {path};
+    if (!stream) {
+        // A Chromium sparse entry's ranges file holds its medium's bytes: it goes with its "_0", or it
+        // would stay behind as a file of its own.
+        const ContentReader reader(path);
+        return reader.medium().sparse ? reader.medium().pieces : QStringList{path};
+    }
+    if (stream->layout.pieces.size() <= 1) return {path};
     const QStringList& pieces = stream->layout.pieces;
     QStringList listed = pieces.mid(0, kListedFiles);
     if (pieces.size() > kListedFiles)
