@@ -209,10 +209,15 @@ private slots:
         const Run run = Extract(arguments);
         QCOMPARE(run.err, QString());
         QCOMPARE(run.status, 0);
-        const int leftOut = neverSaved + (partial ? 0 : int(parts.size()));
+        // Those --partial would save are counted apart from those it never saves.
+        const int leftOut = partial ? 0 : int(parts.size());
         QCOMPARE(run.lines().contains(
                      QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(leftOut)),
                  leftOut > 0);
+        QCOMPARE(run.lines().contains(QStringLiteral("%1 partial media left out (their start is missing, or where "
+                                                     "their bytes end is not known: no part of them is saved)")
+                                          .arg(neverSaved)),
+                 neverSaved > 0);
         QCOMPARE(run.savedNames().size(), Entries(destination.root()).size());
         for (const PartialMedium& p : parts) {
             const QString saved = destination.root() + p.name;

@@ -118,6 +118,10 @@ public:
                     .arg(encrypted_));
         if (partial_ > 0)
             output_.count(QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(partial_));
+        if (unsaveablePartial_ > 0)
+            output_.count(QStringLiteral("%1 partial media left out (their start is missing, or where their bytes "
+                                         "end is not known: no part of them is saved)")
+                              .arg(unsaveablePartial_));
         const QString saved =
             r_.dryRun ? QStringLiteral("%1 to save (dry run: nothing written)") : QStringLiteral("%1 saved");
         QString count = saved.arg(saved_) +
@@ -277,7 +281,11 @@ private:
             return;
         }
         // A medium kept only in part is never saved under the whole one's name.
-        if (!content.whole && (!r_.partial || !PartOfMediumCanBeSaved(content))) {
+        if (!content.whole && !PartOfMediumCanBeSaved(content)) {
+            ++unsaveablePartial_; // --partial would not save it either
+            return;
+        }
+        if (!content.whole && !r_.partial) {
             ++partial_;
             return;
         }
@@ -361,6 +369,7 @@ private:
     int skipped_ = 0;
     int changed_ = 0;
     int partial_ = 0;
+    int unsaveablePartial_ = 0;
     int encrypted_ = 0;
     int alreadySaved_ = 0;
     int duplicates_ = 0;
