@@ -221,7 +221,7 @@ private slots:
         SetEntryProbeThreads(threads);
         TestTree tree;
         std::vector<QByteArray> names;
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 3000; ++i) { // enough that a helper cannot read them all before the caller stops it
             const QString name = QStringLiteral("%1_0").arg(i, 16, 16, QLatin1Char('0'));
             tree.file(name, "x");
             names.push_back(name.toLatin1());
