@@ -5,7 +5,9 @@
 #include "UnexpectedBoxCloser.h"
 #include "base/AssembledMedia.h"
 #include "base/DashManifest.h"
+#include "base/EntryProbe.h"
 #include "base/FileContent.h"
+#include "base/FileNameCodec.h"
 #include "base/HlsPlaylist.h"
 #include "base/Id3v1Tag.h"
 #include "base/ProposedName.h"
@@ -27,7 +29,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <gst/gst.h>
+#include <unistd.h>
 
 // Streams fetched in pieces (range slices, HLS segments, DASH segments) come back as one medium: grouped
 // by their addresses and playlists, joined in order, listed, named, copied and saved once.
@@ -67,10 +71,19 @@ QByteArray MediaSegment(char tag) {
     return Box("moof", QByteArray(40, tag)) + Box("mdat", QByteArray(300, tag));
 }
 
-// What the assembly makes of the files in the folder: the streams, and the registry filled.
+// What the assembly makes of the cache entries in the folder, read as a search reads them: the streams,
+// and the registry filled.
 std::vector<std::shared_ptr<const AssembledStream>> AssembleIn(const QString& folder) {
     AssembledMedia::clear();
-    return StreamAssembly::AssembleFolder(folder, QDir(folder).entryList(QDir::Files, QDir::Name));
+    std::vector<QByteArray> names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        if (StreamAssembly::MayBeCacheEntry(name)) names.push_back(FileNameCodec::encode(name));
+    }
+    const int fd = ::open(FileNameCodec::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::vector<ProbedEntry> probes = ProbeFolderEntries(fd, folder, names, std::vector<char>(names.size(), 0));
+    ::close(fd);
+    FolderEntries entries;
+    return entries.take(std::move(probes), names);
 }
 
 QByteArray Readable(const QString& main) {

@@ -173,7 +173,8 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
     return out;
 }
 
-void FolderEntries::take(std::vector<ProbedEntry> probes, const std::vector<QByteArray>& names) {
+std::vector<std::shared_ptr<const AssembledStream>> FolderEntries::take(std::vector<ProbedEntry> probes,
+                                                                        const std::vector<QByteArray>& names) {
     clear();
     probes_ = std::move(probes);
     std::vector<StreamAssembly::EntryFacts> facts;
@@ -186,8 +187,9 @@ void FolderEntries::take(std::vector<ProbedEntry> probes, const std::vector<QByt
     }
     auto streams = StreamAssembly::Assemble(std::move(facts));
     anyStream_ = !streams.empty();
-    for (auto& stream : streams)
-        AssembledMedia::add(std::move(stream));
+    for (const auto& stream : streams)
+        AssembledMedia::add(stream);
+    return streams;
 }
 
 void FolderEntries::clear() {

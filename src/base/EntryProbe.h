@@ -61,8 +61,10 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
 // added to the registry (base/AssembledMedia.h), until the folder's files have been visited.
 class FolderEntries final {
 public:
-    // Takes what was read of the named entries; the entries' facts go into the grouping.
-    void take(std::vector<ProbedEntry> probes, const std::vector<QByteArray>& names);
+    // Takes what was read of the named entries; the entries' facts go into the grouping. The streams
+    // found, as added to the registry.
+    std::vector<std::shared_ptr<const AssembledStream>> take(std::vector<ProbedEntry> probes,
+                                                             const std::vector<QByteArray>& names);
     void clear();
     // The entry of that name in the folder, if it was read.
     ProbedEntry* find(const QString& name);

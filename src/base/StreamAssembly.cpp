@@ -353,34 +353,4 @@ std::vector<std::shared_ptr<const AssembledStream>> Assemble(std::vector<EntryFa
     return Assembler(std::move(entries)).run();
 }
 
-std::vector<std::shared_ptr<const AssembledStream>> Assemble(const QStringList& paths,
-                                                             const std::function<bool()>& keepGoing) {
-    std::vector<EntryFacts> entries;
-    entries.reserve(size_t(paths.size()));
-    for (const QString& path : paths) {
-        if (keepGoing && !keepGoing()) break;
-        try {
-            entries.push_back(FactsOf(path, ContentReader(path)));
-        } catch (const std::exception&) {
-            // A file that cannot be read is no piece; its own row reports it.
-        }
-    }
-    return Assemble(std::move(entries));
-}
-
-std::vector<std::shared_ptr<const AssembledStream>>
-AssembleFolder(const QString& folder, const QStringList& names, const std::function<bool()>& keepGoing) {
-    QStringList paths;
-    for (const QString& name : names) {
-        if (MayBeCacheEntry(name)) paths << folder + name;
-    }
-    if (paths.isEmpty()) return {};
-    auto streams = Assemble(paths, keepGoing);
-    // Stopped: a newer search owns the registry.
-    if (keepGoing && !keepGoing()) return {};
-    for (const auto& stream : streams)
-        AssembledMedia::add(stream);
-    return streams;
-}
-
 } // namespace StreamAssembly

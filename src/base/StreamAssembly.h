@@ -7,7 +7,6 @@ class ContentReader;
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,15 +44,5 @@ EntryFacts FactsOf(const QString& path, const ContentReader& reader);
 
 // The streams among the entries.
 std::vector<std::shared_ptr<const AssembledStream>> Assemble(std::vector<EntryFacts> entries);
-
-// The streams among the files at paths. keepGoing is asked between files; when it says no, what was
-// grouped so far is returned.
-std::vector<std::shared_ptr<const AssembledStream>> Assemble(const QStringList& paths,
-                                                             const std::function<bool()>& keepGoing = {});
-
-// Assembles the entries among the files of one folder (its path ending in "/", and the names in it) and
-// adds the streams to the registry; the streams found.
-std::vector<std::shared_ptr<const AssembledStream>>
-AssembleFolder(const QString& folder, const QStringList& names, const std::function<bool()>& keepGoing = {});
 
 } // namespace StreamAssembly
