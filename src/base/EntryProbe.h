@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/FileContent.h"
+#include "base/MediaFacts.h"
 #include "base/StreamAssembly.h"
 #include "platform/FolderListing.h"
 
@@ -23,6 +24,10 @@ struct ContentAnalysis {
     QString tagName;
     QString typedName; // for recognised content, TypedFileName of the file's name
     std::optional<size_t> print; // of a recognised content, to tell identical media apart (base/IdenticalMedia.h)
+    MediaFacts facts; // of a recognised content: duration, picture size and codec
+    // The site the medium was fetched for: the cache key's partition (top-frame site), else the host of
+    // its web address; empty for a file that is no cache entry.
+    QString site;
 };
 ContentAnalysis AnalyseContent(const ContentReader& reader, const QString& path);
 // ProposedMediaName (base/ProposedName.h) of the analysed file, called fileName.
