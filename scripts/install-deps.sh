@@ -12,6 +12,7 @@ packages=(
     zlib1g-dev libbrotli-dev libzstd-dev
     libsnappy-dev libqt6sql6-sqlite
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+    groff-base bash-completion
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,8 @@ expected=(
     share/metainfo/trovegleaner.metainfo.xml
     share/trovegleaner/readme.txt
     share/trovegleaner/readme_en.txt
+    share/man/man1/trovegleaner.1
+    share/bash-completion/completions/trovegleaner
 )
 for size in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/trovegleaner.png")
@@ -82,5 +84,29 @@ grep -qE 'error|warning' "$work/desktop.out" && fail "desktop-file-validate repo
 appstream_options=(--no-net --pedantic --override cid-desktopapp-is-not-rdns=info)
 appstreamcli validate "${appstream_options[@]}" "$metainfo" || fail "appstreamcli validate failed"
 appstreamcli validate-tree "${appstream_options[@]}" "$prefix" || fail "appstreamcli validate-tree failed"
+
+# The manual page formats without a warning and names every option the program takes.
+man_page=$prefix/share/man/man1/trovegleaner.1
+LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$man_page" >"$work/man.warnings" 2>&1 || fail "groff failed on the manual page"
+[ ! -s "$work/man.warnings" ] || { cat "$work/man.warnings"; fail "the manual page has formatting warnings"; }
+LC_ALL=C.UTF-8 groff -man -Tutf8 "$man_page" 2>/dev/null | sed 's/.\x08//g' >"$work/man.txt"
+options=$(env -u DISPLAY "$prefix/bin/trovegleaner" --help | grep -oE -- '--[a-z][a-z-]+' | grep -v -- '--test-' | sort -u)
+[ -n "$options" ] || fail "--help names no options"
+for option in $options; do
+    grep -q -- "$option" "$work/man.txt" || fail "the manual page does not describe $option"
+done
+
+# The bash completion offers the options and completes a type list item by item.
+completion=$prefix/share/bash-completion/completions/trovegleaner
+complete_words() {
+    bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"; shift
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+        _trovegleaner; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
+}
+complete_words trovegleaner --ex | grep -qx -- '--extract' || fail "the completion does not offer --extract"
+for option in $options; do
+    complete_words trovegleaner -- | grep -qx -- "$option" || fail "the completion does not offer $option"
+done
+[ "$(complete_words trovegleaner --types mp3,we)" = "mp3,webm" ] || fail "the completion does not complete a type list"
 
 finish "install layout OK"
