@@ -5,10 +5,22 @@ target_compile_options(trovegleaner_common_config INTERFACE -Wall -Wextra -Wno-u
 target_compile_definitions(trovegleaner_common_config INTERFACE
     QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER QT_NO_FOREACH)
 
+# Linking some forty programs against the same static libraries is much of a build: a faster linker where
+# there is one.
+include(CheckLinkerFlag)
+foreach(linker lld gold)
+    check_linker_flag(CXX "-fuse-ld=${linker}" TROVEGLEANER_HAS_${linker})
+    if(TROVEGLEANER_HAS_${linker})
+        target_link_options(trovegleaner_common_config INTERFACE "-fuse-ld=${linker}")
+        break()
+    endif()
+endforeach()
+
 # Adds a Qt Test executable, registered with CTest and run without a display.
 function(trovegleaner_add_test name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE trovegleaner_core trovegleaner_test_support Qt6::Test)
+    target_precompile_headers(${name} REUSE_FROM trovegleaner_test_support)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANGUAGE=;TZ=Europe/Moscow"

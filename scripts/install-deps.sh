@@ -12,7 +12,7 @@ packages=(
     zlib1g-dev libbrotli-dev libzstd-dev
     libsnappy-dev libqt6sql6-sqlite
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-    groff-base bash-completion
+    groff-base bash-completion lld
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -103,9 +103,11 @@ complete_words() {
         COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
         _trovegleaner; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
 }
-complete_words trovegleaner --ex | grep -qx -- '--extract' || fail "the completion does not offer --extract"
+# (Each list is taken whole before it is searched: grep -q leaving early would fail the pipe.)
+[ "$(complete_words trovegleaner --ex)" = "--extract" ] || fail "the completion does not complete --ex to --extract"
+offered=$(complete_words trovegleaner --)
 for option in $options; do
-    complete_words trovegleaner -- | grep -qx -- "$option" || fail "the completion does not offer $option"
+    grep -qx -- "$option" <<<"$offered" || fail "the completion does not offer $option"
 done
 [ "$(complete_words trovegleaner --types mp3,we)" = "mp3,webm" ] || fail "the completion does not complete a type list"
 
