@@ -20,7 +20,6 @@ endforeach()
 function(trovegleaner_add_test name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE trovegleaner_core trovegleaner_test_support Qt6::Test)
-    target_precompile_headers(${name} REUSE_FROM trovegleaner_test_support)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANGUAGE=;TZ=Europe/Moscow"

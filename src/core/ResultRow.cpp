@@ -3,6 +3,7 @@
 #include "names/Id3v1Tag.h"
 #include "base/RowText.h"
 
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QTreeWidget>
 #include <algorithm>
@@ -58,6 +59,10 @@ private:
 } // namespace
 
 namespace ResultRow {
+QString TypeCaption() {
+    return QCoreApplication::translate("MainWindowUi", "Тип");
+}
+
 QString CellText(const QTreeWidgetItem* row, Cell cell) {
     return row->text(ColumnOf(cell));
 }

@@ -21,6 +21,8 @@ constexpr int ColumnOf(Cell cell) {
     return int(cell) + 1;
 }
 QString CellText(const QTreeWidgetItem* row, Cell cell);
+// The caption of the type column once types were analysed (the design's caption is "Атрибуты").
+QString TypeCaption();
 void SetCell(QTreeWidgetItem* row, Cell cell, const QString& text);
 QTreeWidgetItem* Make(const QString& caption, const QStringList& cells);
 // A found file's row also keeps its size in bytes and its modification time (seconds since the epoch),

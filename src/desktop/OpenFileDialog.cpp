@@ -6,12 +6,12 @@
 #include <deque>
 
 namespace {
-std::deque<std::optional<QString>>& QueuedChoices() {
+std::deque<std::optional<QString>>& QueuedFileChoices() {
     static std::deque<std::optional<QString>> choices;
     return choices;
 }
 
-QWidget* OwnerWindow(QObject* owner) {
+QWidget* DialogOwner(QObject* owner) {
     for (QObject* o = owner; o; o = o->parent()) {
         if (auto* widget = qobject_cast<QWidget*>(o)) return widget->window();
     }
@@ -23,12 +23,12 @@ TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
 
 bool TOpenDialog::Execute() {
     std::optional<QString> choice;
-    if (!QueuedChoices().empty()) {
-        choice = QueuedChoices().front();
-        QueuedChoices().pop_front();
+    if (!QueuedFileChoices().empty()) {
+        choice = QueuedFileChoices().front();
+        QueuedFileChoices().pop_front();
     } else {
         const QString start = FileName.isEmpty() ? QString() : QFileInfo(FileName).absolutePath();
-        const QString file = QFileDialog::getOpenFileName(OwnerWindow(parent()), Title, start, Filter);
+        const QString file = QFileDialog::getOpenFileName(DialogOwner(parent()), Title, start, Filter);
         if (!file.isEmpty()) choice = file;
     }
     if (!choice) return false;
@@ -37,5 +37,5 @@ bool TOpenDialog::Execute() {
 }
 
 void TOpenDialog::setNextChoice(std::optional<QString> choice) {
-    QueuedChoices().push_back(std::move(choice));
+    QueuedFileChoices().push_back(std::move(choice));
 }

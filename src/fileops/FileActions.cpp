@@ -32,9 +32,6 @@
 #include <vector>
 
 namespace {
-QString TypeCaption() {
-    return QCoreApplication::translate("MainWindowUi", "Тип");
-}
 
 QString RowPath(const MainForm& f, const QTreeWidgetItem* row) {
     return f.SearchRoot + ResultRow::CellText(row, ResultRow::Folder) + row->text(ResultRow::kCaption);
@@ -151,7 +148,7 @@ void FileActions::bOpenClick() {
     const QString type = ResultRow::CellText(row, ResultRow::AttributesOrType);
     const QString sixthCaption =
         f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType));
-    const bool typed = sixthCaption == TypeCaption() && !type.isEmpty();
+    const bool typed = sixthCaption == ResultRow::TypeCaption() && !type.isEmpty();
     // A browser's cache entry is opened through its preview copy, which holds just the body, so that
     // any application gets the file the server sent.
     const bool entry = typed && ContentReader(path).entry().isEntry();

@@ -30,9 +30,6 @@
 #include <vector>
 
 namespace {
-QString TypeCaption() {
-    return QCoreApplication::translate("MainWindowUi", "Тип");
-}
 constexpr int kTypeColumn = ResultRow::ColumnOf(ResultRow::AttributesOrType);
 // The row is the medium: its size, its web address and the files it is read from in the caption's
 // tooltip, and for a medium kept only in part how much of it is there in the type cell's tooltip.
@@ -121,8 +118,8 @@ void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& 
 
 void TypeAnalysis::miTypeAnalyzeClick() {
     QTreeWidget* list = f_.lwFiles;
-    if (list->headerItem()->text(kTypeColumn) != TypeCaption()) {
-        list->headerItem()->setText(kTypeColumn, TypeCaption());
+    if (list->headerItem()->text(kTypeColumn) != ResultRow::TypeCaption()) {
+        list->headerItem()->setText(kTypeColumn, ResultRow::TypeCaption());
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             list->topLevelItem(i)->setText(kTypeColumn, QString());
     }
