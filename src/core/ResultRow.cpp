@@ -1,7 +1,7 @@
 #include "core/ResultRow.h"
 
-#include "names/Id3v1Tag.h"
 #include "base/RowText.h"
+#include "names/Id3v1Tag.h"
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>

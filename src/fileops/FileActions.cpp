@@ -1,18 +1,18 @@
 #include "fileops/FileActions.h"
 
-#include "media/AssembledMedia.h"
-#include "media/FileContent.h"
 #include "base/FileNameCodec.h"
-#include "names/FileNames.h"
-#include "core/MainForm.h"
 #include "core/EnterKey.h"
 #include "core/HistoryList.h"
+#include "core/MainForm.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "desktop/OpenFileDialog.h"
 #include "fileops/CopyPage.h"
 #include "fileops/ShellFileOps.h"
 #include "fileops/StreamDeletion.h"
+#include "media/AssembledMedia.h"
+#include "media/FileContent.h"
+#include "names/FileNames.h"
 #include "search/ResultList.h"
 
 #include <QAction>

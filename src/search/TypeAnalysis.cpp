@@ -1,20 +1,19 @@
 #include "search/TypeAnalysis.h"
 
 #include "analysis/EntryProbe.h"
-#include "media/FileContent.h"
-#include "media/FileHead.h"
-#include "names/FileNames.h"
-#include "names/ProposedName.h"
 #include "base/RowText.h"
 #include "core/MainForm.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
-#include "search/ResultList.h"
+#include "media/FileContent.h"
+#include "media/FileHead.h"
+#include "names/FileNames.h"
+#include "names/ProposedName.h"
 #include "search/IdenticalRows.h"
+#include "search/ResultList.h"
 #include "search/StreamRows.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -73,7 +72,8 @@ void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures, const Content
     analyse(item, row == SelectedRowIndex(f_.lwFiles), failures, prepared);
 }
 
-void TypeAnalysis::AnalyseNewRow(QTreeWidgetItem* item, ReadFailures& failures, const ContentAnalysis* prepared) {
+void TypeAnalysis::AnalyseNewRow(QTreeWidgetItem* item, ReadFailures& failures,
+                                 const ContentAnalysis* prepared) {
     analyse(item, false, failures, prepared);
 }
 
@@ -220,10 +220,7 @@ void TypeAnalysis::relocate(const std::vector<QTreeWidgetItem*>& targets, std::v
 }
 
 QString AnalysisProgressText(int done, int total) {
-    return QCoreApplication::translate("TypeAnalysis",
-                                       "Анализ типа файлов: %1 из %2")
-        .arg(done)
-        .arg(total);
+    return QCoreApplication::translate("TypeAnalysis", "Анализ типа файлов: %1 из %2").arg(done).arg(total);
 }
 
 void TypeAnalysis::cbAutoAnalyzeClick() {
