@@ -20,6 +20,9 @@ endforeach()
 function(trovegleaner_add_test name)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE trovegleaner_core trovegleaner_test_support Qt6::Test)
+    # A test's own code drives the program's code and needs no optimising: it compiles in a fraction of the
+    # time (the code under test keeps the build's optimisation).
+    target_compile_options(${name} PRIVATE -O0)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANGUAGE=;TZ=Europe/Moscow"

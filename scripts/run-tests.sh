@@ -16,7 +16,8 @@ for argument in "$@"; do
 done
 scripts/install-deps.sh
 
-scripts/build.sh build
+# The benchmark is no test: the start command builds it; the test command leaves it out.
+scripts/build.sh build -DTROVEGLEANER_BUILD_BENCH=OFF
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure)
 [ "$sanitize" -eq 1 ] || exit 0
 

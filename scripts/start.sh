@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build
+scripts/build.sh build -DTROVEGLEANER_BUILD_BENCH=ON
 exec build/src/trovegleaner "$@"
