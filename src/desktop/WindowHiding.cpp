@@ -2,17 +2,17 @@
 
 #include "app/ProgramIdentity.h"
 #include "core/CacheFind.h"
+#include "core/MessageBox.h"
 #include "desktop/HintSwitch.h"
 #include "desktop/TrayIcon.h"
-#include "core/MessageBox.h"
 #include "search/SearchPage.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QApplicationStateChangeEvent>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QToolButton>
 #include <QToolTip>
@@ -52,14 +52,15 @@ bool WindowHiding::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Show) {
         // A dialog of the program's own (a box, a file or folder picker, the about window) takes the
         // activation away from the main window; coming back from it is no activation of the program.
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow() && widget != &f_ &&
-                                                            qobject_cast<QDialog*>(widget))
+        if (auto* widget = qobject_cast<QWidget*>(watched);
+            widget && widget->isWindow() && widget != &f_ && qobject_cast<QDialog*>(widget))
             ++dialogsShown_;
     } else if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationStateChange) {
-        const Qt::ApplicationState state = static_cast<QApplicationStateChangeEvent*>(event)->applicationState();
+        const Qt::ApplicationState state =
+            static_cast<QApplicationStateChangeEvent*>(event)->applicationState();
         if (state == Qt::ApplicationActive) {
-            const bool fromOwnDialog = dialogsAtDeactivation_ != DialogsSoFar() ||
-                                       modalAtDeactivation_ || QApplication::activeModalWidget();
+            const bool fromOwnDialog = dialogsAtDeactivation_ != DialogsSoFar() || modalAtDeactivation_ ||
+                                       QApplication::activeModalWidget();
             dialogsAtDeactivation_ = DialogsSoFar();
             modalAtDeactivation_ = false;
             if (!fromOwnDialog) AppEventsActivate();
@@ -83,7 +84,14 @@ void WindowHiding::HideToTray() {
 
 void WindowHiding::ShowFromTray() {
     TGTrayIcon_->setShowApp(true);
-    if (f_.isMinimized()) f_.setWindowState(f_.windowState() & ~Qt::WindowMinimized);
+    if (f_.isMinimized()) {
+        // Out of the minimised state as it was before: a maximised window comes back maximised. Taking the
+        // minimised flag off alone left a maximised window iconic (and with the icon gone from the tray,
+        // out of reach) under X11 window managers.
+        const bool maximised = f_.windowState() & Qt::WindowMaximized;
+        f_.showNormal();
+        if (maximised) f_.showMaximized();
+    }
     if (f_.isVisible()) {
         f_.raise();
         f_.activateWindow();
