@@ -29,7 +29,8 @@ int main(int argc, char* argv[]) {
     // The main window's close ends the program (also from the tray); closing another window never does.
     QApplication::setQuitOnLastWindowClosed(false);
     TCacheFindForm form;
-    sessionEnd->Listen(&form, [&form] { form.EndSession(); }, [&form] { form.SaveSettingsNow(); });
+    sessionEnd->Listen(
+        &form, [&form] { form.EndSession(); }, [&form] { form.SaveSettingsNow(); });
     ApplyCommandLine(form, commandLine);
     form.show();
     form.ShowAboutOnFirstStart();

@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QListView>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>

@@ -277,7 +277,8 @@ private slots:
     // reaches the box at all.
     void commandKeysNeverEditTheFocusedText_data() {
         QTest::addColumn<QString>("box");
-        for (const char* name : {"cbPath", "cbExt", "eSize", "eNewName", "eNewExt", "eTempNewName", "cbFolders"})
+        for (const char* name :
+             {"cbPath", "cbExt", "eSize", "eNewName", "eNewExt", "eTempNewName", "cbFolders"})
             QTest::newRow(name) << QString(name);
     }
     void commandKeysNeverEditTheFocusedText() {
@@ -290,7 +291,8 @@ private slots:
         auto* combo = qobject_cast<QComboBox*>(control);
         QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
         QVERIFY(edit);
-        if (box == "eTempNewName") fx.h->bCopyName->show(), fx.h->eTempNewName->show(), fx.h->bClearTempName->show();
+        if (box == "eTempNewName")
+            fx.h->bCopyName->show(), fx.h->eTempNewName->show(), fx.h->bClearTempName->show();
         fx.h->PageCon->setCurrentWidget(control->parentWidget());
         edit->setEnabled(true);
         edit->setText("typed name");

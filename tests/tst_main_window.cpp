@@ -1,17 +1,17 @@
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "core/HistoryList.h"
-#include "search/ColumnFill.h"
 #include "core/MessageBox.h"
 #include "desktop/HelpForm.h"
+#include "search/ColumnFill.h"
 #include "search/SearchPage.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QCompleter>
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>

@@ -56,7 +56,8 @@ public:
     QString shownType(const QString& address) {
         QTreeWidgetItem* r = row(address);
         const int column = ResultRow::ColumnOf(ResultRow::AttributesOrType);
-        return TypeCellDelegate::ShownText(h->lwFiles->model()->index(h->lwFiles->indexOfTopLevelItem(r), column));
+        return TypeCellDelegate::ShownText(
+            h->lwFiles->model()->index(h->lwFiles->indexOfTopLevelItem(r), column));
     }
 
     UnexpectedBoxCloser closer;
@@ -132,7 +133,8 @@ private slots:
         QVERIFY(data->hasUrls());
         // Nothing is made before a drop target asks.
         QVERIFY(c.h->rowDrag().folder().isEmpty());
-        QVERIFY(FilesIn(tmp_.path()).isEmpty() && QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(FilesIn(tmp_.path()).isEmpty() &&
+                QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
         const QList<QUrl> urls = data->urls();
         const QString folder = c.h->rowDrag().folder();
         QVERIFY(!folder.isEmpty());
@@ -163,16 +165,19 @@ private slots:
             ran = true;
             // The drag's own event loop runs now: a drop target would ask for the data; Escape cancels.
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : viewport, &escape);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : viewport,
+                                    &escape);
         });
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
-        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(40, 0)), viewport->mapToGlobal(QPointF(at + QPoint(40, 0))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(40, 0)),
+                         viewport->mapToGlobal(QPointF(at + QPoint(40, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
         QTRY_VERIFY(ran);
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(40, 0));
         QVERIFY(c.h->rowDrag().folder().isEmpty());
-        QVERIFY(QDir(tmp_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(
+            QDir(tmp_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
 
 private:

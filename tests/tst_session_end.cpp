@@ -52,10 +52,10 @@ private slots:
         }
         ChildSetup setup;
         setup.workDir = work.path();
-        setup.environment = {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("TMPDIR=") + tmp.path(),
-                             QStringLiteral("XDG_DATA_HOME=") + home.path(),
-                             QStringLiteral("XDG_CONFIG_HOME=") + home.path(),
-                             QStringLiteral("XDG_RUNTIME_DIR=") + home.path()};
+        setup.environment = {
+            QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("TMPDIR=") + tmp.path(),
+            QStringLiteral("XDG_DATA_HOME=") + home.path(), QStringLiteral("XDG_CONFIG_HOME=") + home.path(),
+            QStringLiteral("XDG_RUNTIME_DIR=") + home.path()};
         Child child(setup);
         // Ready for the signal once the program handles it (its very first steps).
         QElapsedTimer clock;

@@ -1,6 +1,5 @@
 #include "FileSizeLimit.h"
 #include "FormHarness.h"
-#include "search/ResultList.h"
 #include "UnexpectedBoxCloser.h"
 #include "base/IniFile.h"
 #include "base/RowText.h"
@@ -10,19 +9,20 @@
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "desktop/HelpForm.h"
+#include "search/ResultList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QSlider>
-#include <QHeaderView>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -479,10 +479,12 @@ private slots:
         const QByteArray options = "[Options]\nFirstStart=0\n";
         QTest::newRow("old file without the keys") << options << -1 << true << 1000;
         QTest::newRow("size falling, half volume")
-            << options + "[Position]\nlwFiles.SortColumn=4\nlwFiles.SortAscending=0\n[Values]\ntbVolume.Position=500\n"
+            << options + "[Position]\nlwFiles.SortColumn=4\nlwFiles.SortAscending=0\n[Values]\ntbVolume."
+                         "Position=500\n"
             << 4 << false << 500;
         QTest::newRow("damaged values")
-            << options + "[Position]\nlwFiles.SortColumn=99\n[Values]\ntbVolume.Position=-7\n" << -1 << true << 0;
+            << options + "[Position]\nlwFiles.SortColumn=99\n[Values]\ntbVolume.Position=-7\n"
+            << -1 << true << 0;
     }
     void orderAndVolumeAreKept() {
         QFETCH(QByteArray, stored);
@@ -494,7 +496,8 @@ private slots:
         QCOMPARE(h->SortAscending, ascending);
         QCOMPARE(h->lwFiles->header()->isSortIndicatorShown(), column >= 0);
         QCOMPARE(h->tbVolume->value(), volume);
-        if (volume != 1000) QVERIFY(h->tbVolume->toolTip().startsWith(QString("Громкость %1% ").arg(volume / 10)));
+        if (volume != 1000)
+            QVERIFY(h->tbVolume->toolTip().startsWith(QString("Громкость %1% ").arg(volume / 10)));
 
         // Changed and written back, read by the next start.
         h->resultList().SortBy(2, true);
@@ -530,7 +533,8 @@ private slots:
         if (storedScale > 0) file += "ScalePercent=" + QByteArray::number(storedScale) + "\n";
         FormHarness h(file + "[Options]\nFirstStart=0\n");
         const double scale = h->screen()->devicePixelRatio(); // 1 in the tests
-        QCOMPARE(h->size(), QSize(qRound(stored.width() * factor / scale), qRound(stored.height() * factor / scale)));
+        QCOMPARE(h->size(),
+                 QSize(qRound(stored.width() * factor / scale), qRound(stored.height() * factor / scale)));
         QCOMPARE(h->pos(), QPoint(qRound(20 * factor / scale), qRound(30 * factor / scale)));
         const QString saved = h.settingsFile();
         h.destroyForm();

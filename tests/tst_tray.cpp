@@ -1,9 +1,9 @@
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
+#include "app/ProgramIdentity.h"
 #include "core/MessageBox.h"
 #include "desktop/TrayIcon.h"
-#include "app/ProgramIdentity.h"
 #include "search/ResultList.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "core/CacheFind.h"
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
-#include "search/ColumnFill.h"
 #include "desktop/ScreenFit.h"
+#include "search/ColumnFill.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,8 +133,9 @@ void SettingsStore::LoadSettings() {
     };
     f_.move(scaled(ini.readInt(kPosition, QStringLiteral("Left"), 300)),
             scaled(ini.readInt(kPosition, QStringLiteral("Top"), 200)));
-    f_.resize(std::clamp(scaled(ini.readInt(kPosition, QStringLiteral("ClientWidth"), 600)), 0, kMaxClientSide),
-              std::clamp(scaled(ini.readInt(kPosition, QStringLiteral("ClientHeight"), 450)), 0, kMaxClientSide));
+    f_.resize(
+        std::clamp(scaled(ini.readInt(kPosition, QStringLiteral("ClientWidth"), 600)), 0, kMaxClientSide),
+        std::clamp(scaled(ini.readInt(kPosition, QStringLiteral("ClientHeight"), 450)), 0, kMaxClientSide));
     for (int i = 0; i < 6; ++i)
         f_.lwFiles->setColumnWidth(i, std::max(0, ini.readInt(kPosition, columnKey(i), kColumnWidths[i])));
     for (QWidget* w : {static_cast<QWidget*>(f_.bCopyName), static_cast<QWidget*>(f_.eTempNewName),

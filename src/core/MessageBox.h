@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QList>
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 

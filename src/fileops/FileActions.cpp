@@ -11,10 +11,10 @@
 #include "core/ResultRow.h"
 #include "desktop/OpenFileDialog.h"
 #include "fileops/CopyPage.h"
-#include "ui/AnchorLayout.h"
 #include "fileops/ShellFileOps.h"
 #include "fileops/StreamDeletion.h"
 #include "search/ResultList.h"
+#include "ui/AnchorLayout.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -134,7 +134,8 @@ QMimeData* RowDrag::MakeDragData() {
         const QString newName = ResultRow::CellText(row, ResultRow::NewName);
         const QString name = newName.isEmpty() ? caption : newName;
         if (!IsPlainFileName(name)) continue;
-        files_->sources.push_back({f_.SearchRoot + ResultRow::CellText(row, ResultRow::Folder) + caption, name});
+        files_->sources.push_back(
+            {f_.SearchRoot + ResultRow::CellText(row, ResultRow::Folder) + caption, name});
     }
     return new DragData(files_);
 }

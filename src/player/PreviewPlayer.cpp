@@ -1,8 +1,8 @@
 #include "player/PreviewPlayer.h"
 
 #include "base/FileNameCodec.h"
-#include "base/PlayTime.h"
 #include "base/FileNames.h"
+#include "base/PlayTime.h"
 #include "base/PlayableFiles.h"
 #include "core/CacheFind.h"
 #include "core/MessageBox.h"
@@ -140,8 +140,10 @@ void PreviewPlayer::PlayCurrent() {
     // A medium the cache keeps only in part plays what is there: its start, up to the first gap, through
     // a preview copy.
     const int row = SelectedRowIndex(f_.lwFiles);
-    const bool partial = row >= 0 && ResultRow::StoredPercent(f_.lwFiles->topLevelItem(row)) != ResultRow::kWhole;
-    if (partial && copyExt.isEmpty()) copyExt = SplitFileName(f_.lwFiles->topLevelItem(row)->text(ResultRow::kCaption)).extension;
+    const bool partial =
+        row >= 0 && ResultRow::StoredPercent(f_.lwFiles->topLevelItem(row)) != ResultRow::kWhole;
+    if (partial && copyExt.isEmpty())
+        copyExt = SplitFileName(f_.lwFiles->topLevelItem(row)->text(ResultRow::kCaption)).extension;
     f_.PreviewCopyExt = copyExt;
     if (!playable || !IsFile(path)) return;
 

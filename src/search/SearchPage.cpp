@@ -191,7 +191,8 @@ void SearchPage::Search(SearchKind kind) {
         f_.sbPanel0->setText(status);
     }
     if (automatic) {
-        if (failures.count > 0) f_.sbPanel0->setText(f_.sbPanel0->text() + QStringLiteral("; ") + failures.first);
+        if (failures.count > 0)
+            f_.sbPanel0->setText(f_.sbPanel0->text() + QStringLiteral("; ") + failures.first);
         return;
     }
     failures.report(f_);
@@ -203,7 +204,8 @@ bool SearchPage::FolderCanBeSearched(SearchKind kind) {
     if (error == 0) return true;
     const QString reason = SystemReason(error);
     if (error == ENOENT || error == ENOTDIR) {
-        Report(kind, QCoreApplication::translate("SearchPage", "Папка \"%1\" не найдена: %2").arg(folder, reason));
+        Report(kind,
+               QCoreApplication::translate("SearchPage", "Папка \"%1\" не найдена: %2").arg(folder, reason));
     } else {
         Report(kind, QCoreApplication::translate("SearchPage", "Не удалось открыть папку \"%1\": %2")
                          .arg(folder, reason));

@@ -54,8 +54,8 @@ void ShowMedium(QTreeWidgetItem* item, const RecognisedContent& content) {
                            : QCoreApplication::translate("TypeAnalysis", "частично, %1%").arg(percent);
     }
     item->setToolTip(kTypeColumn, part);
-    ResultRow::SetStoredPercent(item, content.whole || content.medium.encrypted ? ResultRow::kWhole
-                                                                                : content.medium.percentStored());
+    ResultRow::SetStoredPercent(
+        item, content.whole || content.medium.encrypted ? ResultRow::kWhole : content.medium.percentStored());
 }
 
 } // namespace

@@ -247,13 +247,13 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     // The page grows with the window: the path box and the extension box take the gained width, what is
     // right of them follows the right edge.
     auto* grows = new AnchorLayout(p, PageCon, kPageConWidth);
-    for (QWidget* w : std::initializer_list<QWidget*>{bOpenPath, lPath, lExt, cbSubDirs, cbSize, eSize, lKbytes,
-                                                      cbDate, bFarAway, dtpDate, dtpTime, bNow})
+    for (QWidget* w : std::initializer_list<QWidget*>{bOpenPath, lPath, lExt, cbSubDirs, cbSize, eSize,
+                                                      lKbytes, cbDate, bFarAway, dtpDate, dtpTime, bNow})
         grows->place(w);
     for (QWidget* w : {cbPath, cbExt})
         grows->place(w, AnchorLayout::kWidens);
-    for (QWidget* w : std::initializer_list<QWidget*>{bPathMinus, bPathPlus, bExtMinus, bExtPlus, cbAutoAnalyze,
-                                                      cbHideUnknown, bSearch, progressBar})
+    for (QWidget* w : std::initializer_list<QWidget*>{bPathMinus, bPathPlus, bExtMinus, bExtPlus,
+                                                      cbAutoAnalyze, cbHideUnknown, bSearch, progressBar})
         grows->place(w, AnchorLayout::kFollowsRight);
 
     // ---- Rename page ----
@@ -316,12 +316,13 @@ void MainWindowUi::setupUi(QMainWindow* form) {
 
     // The name box, the path, the application list and the position slider take the gained width.
     grows = new AnchorLayout(p, PageCon, kPageConWidth);
-    for (QWidget* w : std::initializer_list<QWidget*>{bFileFolderOpen, bPrev, bNext, bOpen, bPlay, bPause, bStop})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{bFileFolderOpen, bPrev, bNext, bOpen, bPlay, bPause, bStop})
         grows->place(w);
     for (QWidget* w : std::initializer_list<QWidget*>{lFullPath, eNewName, cbPrograms, tbPos})
         grows->place(w, AnchorLayout::kWidens);
-    for (QWidget* w : std::initializer_list<QWidget*>{bCopyName, eTempNewName, bClearTempName, lSimpleDot, eNewExt,
-                                                      bCurNew, bOldName, bClearName, bProgramsMinus,
+    for (QWidget* w : std::initializer_list<QWidget*>{bCopyName, eTempNewName, bClearTempName, lSimpleDot,
+                                                      eNewExt, bCurNew, bOldName, bClearName, bProgramsMinus,
                                                       bProgramsPlus, lTime, tbVolume})
         grows->place(w, AnchorLayout::kFollowsRight);
 
@@ -387,8 +388,8 @@ void MainWindowUi::setupUi(QMainWindow* form) {
                        QStringLiteral("ctrl+H"));
     // The options on the right follow the right edge.
     grows = new AnchorLayout(p, pConOpt, kPConOptWidth);
-    for (QWidget* w : std::initializer_list<QWidget*>{optDblClick, optDblClickRunApp, optAutoStop, optAutoContinue,
-                                                      optWriteID3})
+    for (QWidget* w : std::initializer_list<QWidget*>{optDblClick, optDblClickRunApp, optAutoStop,
+                                                      optAutoContinue, optWriteID3})
         grows->place(w);
     for (QWidget* w : std::initializer_list<QWidget*>{optMinToTray, optCloseToTray, optTrayAutoSearch, bHelp})
         grows->place(w, AnchorLayout::kFollowsRight);

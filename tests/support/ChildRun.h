@@ -22,8 +22,8 @@ struct ChildSetup {
     rlim_t cpuSeconds = RLIM_INFINITY;
     bool namedTemporary = false; // the copies' temporaries get names, as on file systems without O_TMPFILE
     enum class Output { File, DevFull, ClosedPipe } output = Output::File;
-    QString workDir;          // the child's working folder; the test's own when empty
-    QStringList environment;  // "NAME=value" entries added to the child's environment
+    QString workDir;         // the child's working folder; the test's own when empty
+    QStringList environment; // "NAME=value" entries added to the child's environment
 };
 
 struct ChildResult {
