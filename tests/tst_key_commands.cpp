@@ -295,10 +295,16 @@ private slots:
             fx.h->bCopyName->show(), fx.h->eTempNewName->show(), fx.h->bClearTempName->show();
         fx.h->PageCon->setCurrentWidget(control->parentWidget());
         edit->setEnabled(true);
-        edit->setText("typed name");
-        edit->setCursorPosition(5);
         control->setFocus();
         QTRY_VERIFY(control->hasFocus() || edit->hasFocus());
+        // Cutting stays the box's, as the commands always left it.
+        edit->setText("typed name");
+        edit->setSelection(0, 6);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QString("name"));
+
+        edit->setText("typed name");
+        edit->setCursorPosition(5);
         const bool shown = !fx.h->bCopyName->isHidden();
         {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_U, Qt::ControlModifier, QStringLiteral("\x15"));
@@ -310,10 +316,6 @@ private slots:
         }
         QCOMPARE(fx.h->bCopyName->isHidden(), shown);
         QCOMPARE(fx.h->eTempNewName->isHidden(), shown);
-        // Cutting stays the box's, as the commands always left it.
-        edit->setSelection(0, 6);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
-        QCOMPARE(edit->text(), QString("name"));
     }
 };
 

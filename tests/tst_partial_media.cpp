@@ -64,6 +64,11 @@ public:
     FormHarness h;
 };
 
+// The temporary folders named after the program (a drag's, and the tests' own) in the temporary folder.
+QStringList DragFolders(const QString& tmp) {
+    return QDir(tmp).entryList({QStringLiteral("Trovegleaner-*")}, QDir::AllEntries | QDir::Hidden);
+}
+
 QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -91,7 +96,7 @@ private slots:
         QVERIFY(c.row("/clip.mp4"));
         QCOMPARE(c.shownType("/clip.mp4"), QString("MP4"));
         // The list draws the cell through the delegate.
-        QVERIFY(qobject_cast<TypeCellDelegate*>(
+        QVERIFY(dynamic_cast<TypeCellDelegate*>(
             c.h->lwFiles->itemDelegateForColumn(ResultRow::ColumnOf(ResultRow::AttributesOrType))));
         QVERIFY(MessageBox::shown().isEmpty());
     }
@@ -128,13 +133,13 @@ private slots:
         QFETCH(QStringList, dropped);
         PlayedCache c;
         c.selectOnly(dragged);
+        const QStringList before = DragFolders(tmp_.path()); // the test's own working folders
         const std::unique_ptr<QMimeData> data(c.h->rowDrag().MakeDragData());
         QVERIFY(data);
         QVERIFY(data->hasUrls());
         // Nothing is made before a drop target asks.
         QVERIFY(c.h->rowDrag().folder().isEmpty());
-        QVERIFY(FilesIn(tmp_.path()).isEmpty() &&
-                QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        QCOMPARE(DragFolders(tmp_.path()), before);
         const QList<QUrl> urls = data->urls();
         const QString folder = c.h->rowDrag().folder();
         QVERIFY(!folder.isEmpty());
@@ -149,6 +154,7 @@ private slots:
         // The drag ends without a drop: its folder goes.
         c.h->rowDrag().DragEnded(Qt::IgnoreAction);
         QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(DragFolders(tmp_.path()), before);
     }
 
     // A real drag out of the list, cancelled with Escape while it runs, leaves no file and no folder.
@@ -158,6 +164,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&c.h.form()));
         c.selectOnly({"/clip.mp4"});
         QTreeWidgetItem* clip = c.row("/clip.mp4");
+        const QStringList before = DragFolders(tmp_.path()); // the test's own working folders
         const QPoint at = c.h->lwFiles->visualItemRect(clip).center();
         QWidget* viewport = c.h->lwFiles->viewport();
         bool ran = false;
@@ -176,8 +183,7 @@ private slots:
         QTRY_VERIFY(ran);
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(40, 0));
         QVERIFY(c.h->rowDrag().folder().isEmpty());
-        QVERIFY(
-            QDir(tmp_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QCOMPARE(DragFolders(tmp_.path()), before);
     }
 
 private:

@@ -7,13 +7,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 namespace {
-// Whether the process has a handler of its own for the signal (the "SigCgt" mask of its status).
+// Whether the program runs in the process (past its execve; before it, the process is a copy of the test)
+// and has a handler of its own for the signal (the "SigCgt" mask of its status).
 bool Catches(pid_t pid, int signalNumber) {
+    if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() !=
+        QFileInfo(QStringLiteral(TROVEGLEANER_BINARY)).canonicalFilePath())
+        return false;
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return false;
     for (const QByteArray& line : status.readAll().split('\n')) {

@@ -360,11 +360,12 @@ private slots:
         QApplicationStateChangeEvent back(Qt::ApplicationActive);
         QCoreApplication::sendEvent(qApp, &back);
         QCOMPARE(fx.rows(), 1);
-        // An answer from the test's queue counts as a box too.
-        Expect(1);
-        MessageBox::show(&fx.h.form(), "Вопрос", "Заголовок");
+        // A box that came while the program was in the background (an answer from the test's queue counts
+        // as a box too): answering it brings the program back, and starts no search either.
         QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
         QCoreApplication::sendEvent(qApp, &inactive);
+        Expect(1);
+        MessageBox::show(&fx.h.form(), "Вопрос", "Заголовок");
         QCoreApplication::sendEvent(qApp, &back);
         QCOMPARE(fx.rows(), 1);
         // Away to another program and back: the search runs.
@@ -387,10 +388,10 @@ private slots:
         fx.h->resultList().SortBy(0, false);
         QCOMPARE(fx.h.captions(), (QStringList{"c.tmp", "b.tmp", "a.tmp"}));
         fx.h->lwFiles->setCurrentItem(fx.h->lwFiles->topLevelItem(1));
+        fx.h->lwFiles->topLevelItem(2)->setSelected(true); // a.tmp too
         QCOMPARE(fx.h->lFullPath->text(), QString("b.tmp"));
         fx.h->eNewName->setText("My song");
         fx.h->eNewExt->setText("mp3");
-        fx.h->lwFiles->topLevelItem(2)->setSelected(true); // a.tmp too
 
         fx.h->showMinimized();
         QTRY_COMPARE(fx.place(), QString("hidden"));

@@ -56,7 +56,7 @@ void ColumnFill::share() {
     // room goes; the rest goes to the names and the path.
     for (int c = sharing; c < columns && room > 0; ++c) {
         if (list_->header()->isSectionHidden(c)) continue;
-        const int needed = std::max(list_->header()->sectionSizeHint(c), list_->sizeHintForColumn(c));
+        const int needed = std::max(list_->header()->sectionSizeHint(c), static_cast<const QAbstractItemView*>(list_)->sizeHintForColumn(c));
         const int part = std::clamp(needed - own_[size_t(c)], 0, room);
         shared_[size_t(c)] = part;
         room -= part;
