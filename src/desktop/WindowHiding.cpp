@@ -83,15 +83,12 @@ void WindowHiding::HideToTray() {
 }
 
 void WindowHiding::ShowFromTray() {
+    // A window hidden while minimised would be shown iconic again (X11 maps it in the state it has), and
+    // with the icon gone from the tray it would be out of reach: it leaves the minimised state before it
+    // is shown, keeping its other state (a maximised window comes back maximised).
+    if (f_.isHidden() && f_.isMinimized()) f_.setWindowState(f_.windowState() & ~Qt::WindowMinimized);
     TGTrayIcon_->setShowApp(true);
-    if (f_.isMinimized()) {
-        // Out of the minimised state as it was before: a maximised window comes back maximised. Taking the
-        // minimised flag off alone left a maximised window iconic (and with the icon gone from the tray,
-        // out of reach) under X11 window managers.
-        const bool maximised = f_.windowState() & Qt::WindowMaximized;
-        f_.showNormal();
-        if (maximised) f_.showMaximized();
-    }
+    if (f_.isMinimized()) f_.setWindowState(f_.windowState() & ~Qt::WindowMinimized);
     if (f_.isVisible()) {
         f_.raise();
         f_.activateWindow();
