@@ -1,15 +1,21 @@
 #include "app/CommandLine.h"
-#include "desktop/ProgramIdentity.h"
+#include "app/ProgramIdentity.h"
+#include "app/SessionEnd.h"
 #include "app/StartWindow.h"
 #include "window/CacheFind.h"
 #include "extract/CacheExtraction.h"
 #include "platform/InterruptCleanup.h"
 
 #include <QApplication>
+#include <optional>
 
 int main(int argc, char* argv[]) {
     // Read before any window system is touched, so --help and --version work without a display.
     const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
+    // The window ends through its event loop also when the desktop ends it (see SessionEnd); the
+    // extraction keeps the interrupt's own ending.
+    std::optional<SessionEnd> sessionEnd;
+    if (commandLine.action == CommandLine::Action::OpenWindow) sessionEnd.emplace();
     // Copies and the settings file are written through temporaries that an interrupt must not leave
     // behind, and a write past the file size limit is reported like a full disk.
     InterruptCleanup::Install();
@@ -23,6 +29,8 @@ int main(int argc, char* argv[]) {
     // The main window's close ends the program (also from the tray); closing another window never does.
     QApplication::setQuitOnLastWindowClosed(false);
     TCacheFindForm form;
+    sessionEnd->Listen(
+        &form, [&form] { form.EndSession(); }, [&form] { form.SaveSettingsNow(); });
     ApplyCommandLine(form, commandLine);
     form.show();
     form.ShowAboutOnFirstStart();

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,6 +183,43 @@ private slots:
         QVERIFY(!sfd.Execute());
         QCOMPARE(driver.seen().size(), 3);
         QCOMPARE(sfd.SelectedFolder, chosen);
+    }
+
+    // Browsers keep their caches in hidden folders (~/.cache, ~/.mozilla): the picker lists them, and one
+    // can be picked.
+    void hiddenFoldersAreListed() {
+        const QString desktop = root_->path() + "/home/Desktop";
+        QVERIFY(QDir(desktop).mkpath(".cache/chromium"));
+        QVERIFY(QDir(desktop).mkpath("visible"));
+        TSelectFolderDialog sfd(nullptr);
+        QStringList listed;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* view = dialog ? dialog->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+            if (!view) return;
+            listed.clear();
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            // The listing is read in the background; it is given a while to show the hidden folder.
+            if (!listed.contains(".cache") && clock.elapsed() < 3000) return;
+            poll.stop();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name && listed.contains(".cache")) {
+                name->setText(desktop + "/.cache");
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            if (dialog->isVisible()) dialog->reject();
+        });
+        poll.start();
+        const bool chosen = sfd.Execute();
+        listed.sort();
+        QCOMPARE(listed, (QStringList{".cache", "visible"}));
+        QVERIFY(chosen);
+        QCOMPARE(sfd.SelectedFolder, desktop + "/.cache");
     }
 
 private:

@@ -271,6 +271,52 @@ private slots:
         QCOMPARE(form.lwFiles->topLevelItem(1)->text(1), QString("Name2.tmp"));
         QCOMPARE(form.lwFiles->topLevelItem(2)->text(1), QString("Name3.tmp"));
     }
+
+    // Ctrl+U shows or hides the template box whichever text box has the focus, and the box's text stays:
+    // a desktop's line edit would empty the line with it before the command saw the key. The key never
+    // reaches the box at all.
+    void commandKeysNeverEditTheFocusedText_data() {
+        QTest::addColumn<QString>("box");
+        for (const char* name :
+             {"cbPath", "cbExt", "eSize", "eNewName", "eNewExt", "eTempNewName", "cbFolders"})
+            QTest::newRow(name) << QString(name);
+    }
+    void commandKeysNeverEditTheFocusedText() {
+        QFETCH(QString, box);
+        KeyFixture fx({"size on"});
+        fx.h->show();
+        QVERIFY(QTest::qWaitForWindowActive(&fx.h.form()));
+        QWidget* control = fx.h->findChild<QWidget*>(box);
+        QVERIFY(control);
+        auto* combo = qobject_cast<QComboBox*>(control);
+        QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
+        QVERIFY(edit);
+        if (box == "eTempNewName")
+            fx.h->bCopyName->show(), fx.h->eTempNewName->show(), fx.h->bClearTempName->show();
+        fx.h->PageCon->setCurrentWidget(control->parentWidget());
+        edit->setEnabled(true);
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus() || edit->hasFocus());
+        // Cutting stays the box's, as the commands always left it.
+        edit->setText("typed name");
+        edit->setSelection(0, 6);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QString("name"));
+
+        edit->setText("typed name");
+        edit->setCursorPosition(5);
+        const bool shown = !fx.h->bCopyName->isHidden();
+        {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_U, Qt::ControlModifier, QStringLiteral("\x15"));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            // Taken before the box: the event was never handed to it (which would ignore a key it does
+            // not use, or edit the text with it).
+            QVERIFY(press.isAccepted());
+            QCOMPARE(edit->text(), QString("typed name"));
+        }
+        QCOMPARE(fx.h->bCopyName->isHidden(), shown);
+        QCOMPARE(fx.h->eTempNewName->isHidden(), shown);
+    }
 };
 
 QTEST_MAIN(KeyCommandsTest)

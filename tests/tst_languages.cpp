@@ -760,6 +760,25 @@ private slots:
         QVERIFY(text.contains(sample));
         QTEST(HasCyrillic(text), "cyrillic");
     }
+
+    // The about window's version box sits under the lines that ask for the version; no line of the text
+    // runs under it, in either language.
+    void theVersionBoxCoversNoText_data() { AddLanguageRows(); }
+    void theVersionBoxCoversNoText() {
+        QFETCH(Language, language);
+        FormHarness h(SettingsIn(language));
+        THelpForm& about = h->AboutWindow();
+        const QFontMetrics metrics(about.lText->font());
+        const QStringList lines = about.lText->text().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 18);
+        const QRect box = about.eWMR->geometry();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].isEmpty()) continue;
+            const QRect line(about.lText->x(), about.lText->y() + i * metrics.lineSpacing(),
+                             metrics.horizontalAdvance(lines[i]), metrics.height());
+            QVERIFY2(!line.intersects(box), qPrintable(lines[i]));
+        }
+    }
 };
 
 QTEST_MAIN(LanguagesTest)

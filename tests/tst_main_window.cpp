@@ -1,11 +1,17 @@
 #include "FormHarness.h"
+#include "TestTree.h"
+#include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "desktop/HelpForm.h"
+#include "search/ColumnFill.h"
 #include "search/SearchPage.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -282,7 +288,120 @@ private slots:
         QCOMPARE(h->lwFiles->y(), 168);
         QCOMPARE(h->lwFiles->geometry().bottom() + 1, h->centralWidget()->height() - 5);
         QCOMPARE(h->sbBottom->geometry().top(), h->centralWidget()->geometry().bottom() + 1);
-        QCOMPARE(h->PageCon->geometry(), QRect(8, 8, 569, 161));
+        // The page control takes the width too, with the margin it has at the design's size.
+        QCOMPARE(h->PageCon->geometry(), QRect(8, 8, h->centralWidget()->width() - 14, 161));
+    }
+
+    // At the design's size every control is where the design puts it; maximised, the page control, the
+    // boxes and the sliders take the gained width and what is right of them follows the right edge, with
+    // the heights as designed; the list's columns use the list's width.
+    void layoutAtTheDesignSizeAndMaximised_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("designed");
+        QTest::addColumn<int>("share"); // 0 stays, 1 widens, 2 follows the right edge
+        const QList<std::tuple<const char*, QRect, int>> controls{
+            {"bOpenPath", {8, 0, 41, 25}, 0},         {"cbPath", {96, 2, 393, 21}, 1},
+            {"bPathPlus", {520, 1, 23, 22}, 2},       {"cbExt", {96, 28, 160, 21}, 1},
+            {"bExtMinus", {262, 27, 23, 22}, 2},      {"cbAutoAnalyze", {316, 30, 237, 17}, 2},
+            {"cbHideUnknown", {332, 54, 221, 17}, 2}, {"cbSize", {8, 79, 165, 17}, 0},
+            {"dtpTime", {268, 102, 81, 21}, 0},       {"bSearch", {448, 77, 105, 34}, 2},
+            {"progressBar", {448, 115, 105, 10}, 2},  {"lFullPath", {40, 8, 513, 16}, 1},
+            {"eNewName", {80, 32, 273, 21}, 1},       {"eNewExt", {376, 32, 57, 21}, 2},
+            {"bClearName", {520, 32, 33, 25}, 2},     {"bOpen", {0, 64, 97, 25}, 0},
+            {"cbPrograms", {104, 64, 393, 21}, 1},    {"bProgramsPlus", {528, 64, 23, 22}, 2},
+            {"bStop", {38, 96, 33, 25}, 0},           {"tbPos", {74, 96, 329, 25}, 1},
+            {"lTime", {405, 101, 54, 16}, 2},         {"tbVolume", {459, 96, 94, 25}, 2},
+            {"cbFolders", {48, 24, 441, 21}, 1},      {"bPlus", {520, 24, 23, 22}, 2},
+            {"bClear", {8, 72, 97, 33}, 0},           {"prBarCopy", {120, 72, 321, 32}, 1},
+            {"bCopy", {456, 72, 89, 33}, 2},          {"pConOpt", {0, 2, 561, 129}, 1},
+            {"optAutoStop", {8, 40, 316, 17}, 0},     {"bHelp", {424, 64, 121, 25}, 2},
+            {"optHideHints", {8, 76, 340, 17}, 0},    {"cbLanguage", {408, 72, 137, 21}, 2},
+        };
+        for (const auto& [name, designed, share] : controls)
+            QTest::newRow(name) << QString(name) << designed << share;
+    }
+    void layoutAtTheDesignSizeAndMaximised() {
+        QFETCH(QString, name);
+        QFETCH(QRect, designed);
+        QFETCH(int, share);
+        FormHarness h;
+        QWidget* control = h->findChild<QWidget*>(name);
+        QVERIFY(control);
+        const auto shownPage = [&] {
+            for (QWidget* page : {h->tsSearch, h->tsRename, h->tsCopy, h->tsOptions}) {
+                if (page->isAncestorOf(control)) h->PageCon->setCurrentWidget(page);
+            }
+            for (QWidget* page : {h->tsOpt1, h->tsOpt2}) {
+                if (page->isAncestorOf(control)) h->pConOpt->setCurrentWidget(page);
+            }
+            QCoreApplication::processEvents();
+        };
+        h->resize(583, 398);
+        h->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.form()));
+        shownPage();
+        QTRY_COMPARE(h->PageCon->geometry(), QRect(8, 8, 569, 161));
+        QTRY_COMPARE(control->geometry(), designed);
+
+        h->showMaximized();
+        QTRY_VERIFY(h->width() > 583 + 100);
+        shownPage();
+        const int reference = name.startsWith("opt") || name == "bHelp" || name == "cbLanguage" ? 561 : 569;
+        const QWidget* measured = reference == 561 ? static_cast<QWidget*>(h->pConOpt) : h->PageCon;
+        QTRY_COMPARE(h->PageCon->width(), h->centralWidget()->width() - 14);
+        const int gain = measured->width() - reference;
+        QVERIFY(gain > 100);
+        const QRect expected = share == 0   ? designed
+                               : share == 1 ? designed.adjusted(0, 0, gain, 0)
+                                            : designed.translated(gain, 0);
+        QTRY_COMPARE(control->geometry(), expected);
+        // Nothing leaves its page.
+        QVERIFY(control->parentWidget()->rect().contains(control->geometry()));
+    }
+
+    // Maximised, the columns fill the list (the room goes to the name and path columns); the widths the
+    // settings keep stay the columns' own.
+    void columnsUseTheListsWidth() {
+        FormHarness h;
+        h->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.form()));
+        h->showMaximized();
+        QTRY_VERIFY(h->width() > 700);
+        const auto total = [&] {
+            int sum = 0;
+            for (int i = 0; i < h->lwFiles->columnCount(); ++i)
+                sum += h->lwFiles->columnWidth(i);
+            return sum;
+        };
+        QTRY_COMPARE(total(), h->lwFiles->viewport()->width());
+        const QList<int> designed{100, 100, 250, 120, 70, 65};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(h->columnFill().OwnWidth(i), designed[i]);
+            if (i >= 3) QCOMPARE(h->lwFiles->columnWidth(i), designed[i]); // date, size, type keep theirs
+        }
+        // A column the user widens keeps that width as its own.
+        h->lwFiles->setColumnWidth(3, 150);
+        QCOMPARE(h->columnFill().OwnWidth(3), 150);
+    }
+
+    // The path box offers its remembered paths in a list under it; what is typed stays as typed, and Enter
+    // searches the typed folder.
+    void pathBoxCompletesInAList() {
+        TestTree tree;
+        tree.file("typed/a.tmp", "x");
+        tree.file("typed-and-longer/b.tmp", "x");
+        FormHarness h;
+        HistoryPush(tree.root() + "typed-and-longer", -1, h->cbPath);
+        h->show();
+        QVERIFY(QTest::qWaitForWindowActive(&h.form()));
+        h->cbPath->lineEdit()->setFocus();
+        h.setPath(tree.root() + "typed");
+        QCOMPARE(h->cbPath->currentText(), tree.root() + "typed");
+        QCOMPARE(h->cbPath->completer()->completionMode(), QCompleter::PopupCompletion);
+        QTRY_VERIFY(h->cbPath->completer()->popup()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(h.captions(), QStringList{"a.tmp"});
+        QCOMPARE(h->SearchRoot, tree.root() + "typed/");
     }
 
     void activePageIsRestored_data() {

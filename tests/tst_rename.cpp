@@ -115,10 +115,27 @@ private slots:
                                    << "a:b"
                                    << "mp3"
                                    << "a;b.mp3";
-        QTest::newRow("not trimmed, but never starting with a blank") << "x.tmp"
-                                                                      << " A "
-                                                                      << "mp3"
-                                                                      << "_A .mp3";
+        // Blanks typed at the ends are dropped; a leading dot or dash still becomes "_".
+        QTest::newRow("blanks at the ends dropped") << "x.tmp"
+                                                    << " A "
+                                                    << " mp3 "
+                                                    << "A.mp3";
+        QTest::newRow("only blanks: the file's own name") << "x.tmp"
+                                                          << "   "
+                                                          << "mp3"
+                                                          << "x.mp3";
+        QTest::newRow("blanks inside kept") << "x.tmp"
+                                            << " Artist - Song"
+                                            << "mp3"
+                                            << "Artist - Song.mp3";
+        QTest::newRow("leading dot") << "x.tmp"
+                                     << " .hidden"
+                                     << "mp3"
+                                     << "_hidden.mp3";
+        QTest::newRow("leading dash") << "x.tmp"
+                                      << "-rf"
+                                      << "mp3"
+                                      << "_rf.mp3";
     }
     void composition() {
         QFETCH(QString, file);

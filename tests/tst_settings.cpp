@@ -9,15 +9,18 @@
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "desktop/HelpForm.h"
+#include "search/ResultList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -464,6 +467,78 @@ private slots:
         QCOMPARE(h->cbPath->currentText(), pathText);
         QCOMPARE(h->optAutoContinue->isEnabled(), autoContinueEnabled);
         QCOMPARE(h->FirstStart, firstStart);
+    }
+
+    // The list's order and the volume are kept from one start to the next (keys of their own); a file
+    // without them starts unsorted at full volume, and a damaged value is ignored.
+    void orderAndVolumeAreKept_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<int>("volume");
+        const QByteArray options = "[Options]\nFirstStart=0\n";
+        QTest::newRow("old file without the keys") << options << -1 << true << 1000;
+        QTest::newRow("size falling, half volume")
+            << options + "[Position]\nlwFiles.SortColumn=4\nlwFiles.SortAscending=0\n[Values]\ntbVolume."
+                         "Position=500\n"
+            << 4 << false << 500;
+        QTest::newRow("damaged values")
+            << options + "[Position]\nlwFiles.SortColumn=99\n[Values]\ntbVolume.Position=-7\n"
+            << -1 << true << 0;
+    }
+    void orderAndVolumeAreKept() {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, column);
+        QFETCH(bool, ascending);
+        QFETCH(int, volume);
+        FormHarness h(stored);
+        QCOMPARE(h->SortColumn, column);
+        QCOMPARE(h->SortAscending, ascending);
+        QCOMPARE(h->lwFiles->header()->isSortIndicatorShown(), column >= 0);
+        QCOMPARE(h->tbVolume->value(), volume);
+        if (volume != 1000)
+            QVERIFY(h->tbVolume->toolTip().startsWith(QString("Громкость %1% ").arg(volume / 10)));
+
+        // Changed and written back, read by the next start.
+        h->resultList().SortBy(2, true);
+        h->tbVolume->setValue(250);
+        const QString file = h.settingsFile();
+        h.destroyForm();
+        FormHarness next(readAll(file));
+        QCOMPARE(next->SortColumn, 2);
+        QCOMPARE(next->SortAscending, true);
+        QVERIFY(next->lwFiles->header()->isSortIndicatorShown());
+        QCOMPARE(next->tbVolume->value(), 250);
+    }
+
+    // A size stored at another scale of the desktop (QT_SCALE_FACTOR, a screen's scale) is brought to this
+    // one: the window covers as much of the screen as it did, instead of keeping the other scale's pixels.
+    void aSizeFromAnotherScaleIsFitted_data() {
+        QTest::addColumn<int>("storedScale"); // per cent; 0: not stored (an older file)
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<double>("factor"); // of the stored size, at this scale
+        QTest::newRow("older file") << 0 << QSize(610, 420) << 1.0;
+        QTest::newRow("same scale") << 100 << QSize(610, 420) << 1.0;
+        QTest::newRow("stored at twice the scale") << 200 << QSize(305, 210) << 2.0;
+        QTest::newRow("stored at half the scale") << 50 << QSize(1220, 840) << 0.5;
+    }
+    void aSizeFromAnotherScaleIsFitted() {
+        QFETCH(int, storedScale);
+        QFETCH(QSize, stored);
+        QFETCH(double, factor);
+        QByteArray file = QStringLiteral("[Position]\nLeft=20\nTop=30\nClientWidth=%1\nClientHeight=%2\n")
+                              .arg(stored.width())
+                              .arg(stored.height())
+                              .toUtf8();
+        if (storedScale > 0) file += "ScalePercent=" + QByteArray::number(storedScale) + "\n";
+        FormHarness h(file + "[Options]\nFirstStart=0\n");
+        const double scale = h->screen()->devicePixelRatio(); // 1 in the tests
+        QCOMPARE(h->size(),
+                 QSize(qRound(stored.width() * factor / scale), qRound(stored.height() * factor / scale)));
+        QCOMPARE(h->pos(), QPoint(qRound(20 * factor / scale), qRound(30 * factor / scale)));
+        const QString saved = h.settingsFile();
+        h.destroyForm();
+        QCOMPARE(IniFile(saved).readInt(u"Position", u"ScalePercent", 0), qRound(scale * 100));
     }
 
     // A damaged count must not make the window load millions of entries or a window of gigapixels.

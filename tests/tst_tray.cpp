@@ -1,15 +1,20 @@
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
+#include "app/ProgramIdentity.h"
 #include "core/MessageBox.h"
 #include "desktop/TrayIcon.h"
+#include "search/ResultList.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QApplicationStateChangeEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPushButton>
@@ -316,6 +321,104 @@ private slots:
         QCOMPARE(hintOf(h->tbVolume), QString());
         h->optHideHints->setChecked(false);
         QCOMPARE(hintOf(h->tbVolume), h->tbVolume->toolTip());
+    }
+
+    // An automatic search never raises a box: a folder that is gone is said in the status bar, and the
+    // window stays usable (the next activation says it again, no box either).
+    void activationWithAMissingFolderShowsNoBox() {
+        TrayFixture fx(false);
+        QVERIFY(fx.active());
+        fx.h->optActivateAutoSearch->setChecked(true);
+        fx.h.setPath(fx.tree.root() + "gone");
+        MessageBox::clearShown();
+        for (int i = 0; i < 2; ++i) {
+            QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+            QCoreApplication::sendEvent(qApp, &inactive);
+            QApplicationStateChangeEvent active(Qt::ApplicationActive);
+            QCoreApplication::sendEvent(qApp, &active);
+            QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(MessageBox::shown().value(0).text));
+            QVERIFY2(fx.h.status().startsWith("Папка \"" + fx.tree.root() + "gone\" не найдена"),
+                     qPrintable(fx.h.status()));
+            QCOMPARE(fx.rows(), 1); // the list stays as it was
+        }
+    }
+
+    // The activation that comes back from one of the program's own boxes starts no search; one that comes
+    // back from another program does.
+    void answeringABoxStartsNoSearch() {
+        TrayFixture fx(false);
+        QVERIFY(fx.active());
+        fx.h->optActivateAutoSearch->setChecked(true);
+        // A real box: the program loses the activation to it and gets it back when it is answered.
+        QTimer::singleShot(0, &fx.h.form(), [] {
+            QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+            QCoreApplication::sendEvent(qApp, &inactive);
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QApplication::activeModalWidget()->close();
+        });
+        MessageBox::show(&fx.h.form(), "Вопрос", "Заголовок");
+        QApplicationStateChangeEvent back(Qt::ApplicationActive);
+        QCoreApplication::sendEvent(qApp, &back);
+        QCOMPARE(fx.rows(), 1);
+        // A box that came while the program was in the background (an answer from the test's queue counts
+        // as a box too): answering it brings the program back, and starts no search either.
+        QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+        QCoreApplication::sendEvent(qApp, &inactive);
+        Expect(1);
+        MessageBox::show(&fx.h.form(), "Вопрос", "Заголовок");
+        QCoreApplication::sendEvent(qApp, &back);
+        QCOMPARE(fx.rows(), 1);
+        // Away to another program and back: the search runs.
+        QCoreApplication::sendEvent(qApp, &inactive);
+        QCoreApplication::sendEvent(qApp, &back);
+        QCOMPARE(fx.rows(), 2);
+    }
+
+    // Back from the tray, the automatic search finds the new file and keeps what the user did to the
+    // rows it finds again: the typed new name, the order, the selection and the current row.
+    void comingBackFromTheTrayKeepsTheWork() {
+        TrayFixture fx(true);
+        QVERIFY(fx.active());
+        fx.h->optMinToTray->setChecked(true);
+        fx.h->optTrayAutoSearch->setChecked(true);
+        fx.tree.file("c.tmp", "x");
+        fx.h.search(); // a.tmp, b.tmp, c.tmp
+        fx.tree.file("0.tmp", "x");
+        // The name typed on the rename page for b.tmp, still in the box; the list sorted by name, falling.
+        fx.h->resultList().SortBy(0, false);
+        QCOMPARE(fx.h.captions(), (QStringList{"c.tmp", "b.tmp", "a.tmp"}));
+        fx.h->lwFiles->setCurrentItem(fx.h->lwFiles->topLevelItem(1));
+        fx.h->lwFiles->topLevelItem(2)->setSelected(true); // a.tmp too
+        QCOMPARE(fx.h->lFullPath->text(), QString("b.tmp"));
+        fx.h->eNewName->setText("My song");
+        fx.h->eNewExt->setText("mp3");
+
+        fx.h->showMinimized();
+        QTRY_COMPARE(fx.place(), QString("hidden"));
+        fx.tray().trayActivated(QSystemTrayIcon::Trigger);
+        QTRY_COMPARE(fx.place(), QString("normal"));
+
+        QCOMPARE(fx.h.captions(), (QStringList{"c.tmp", "b.tmp", "a.tmp", "0.tmp"}));
+        QCOMPARE(fx.h->lwFiles->topLevelItem(1)->text(1), QString("My song.mp3"));
+        QVERIFY(fx.h->lwFiles->header()->isSortIndicatorShown());
+        QCOMPARE(fx.h->lwFiles->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QStringList selected;
+        for (QTreeWidgetItem* item : fx.h->lwFiles->selectedItems())
+            selected << item->text(0);
+        selected.sort();
+        QCOMPARE(selected, (QStringList{"a.tmp", "b.tmp"}));
+        QCOMPARE(fx.h->lwFiles->currentItem()->text(0), QString("b.tmp"));
+        QCOMPARE(fx.h->eNewName->text(), QString("My song"));
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    // The tray shows the program's own icon.
+    void theTrayIconIsTheProgramsIcon() {
+        FormHarness h;
+        const QImage tray = h->TGTrayIcon->Icon().pixmap(32, 32).toImage();
+        const QImage program = ProgramIcon().pixmap(32, 32).toImage();
+        QVERIFY(!tray.isNull());
+        QCOMPARE(tray, program);
     }
 };
 

@@ -287,18 +287,23 @@ private slots:
         QCOMPARE(h.status(), QString("Выделено %1 из %1 файлов").arg(h->lwFiles->topLevelItemCount()));
     }
 
-    void analysisWithNothingSelectedOnlySwitchesTheCaption() {
+    // Nothing selected: nothing is analysed, and the list keeps its caption and every row's cell.
+    void analysisWithNothingSelectedChangesNothing() {
         TestTree tree;
-        tree.file("a", "FLV");
+        tree.file(".a", "FLV"); // hidden: its attribute letter is "H"
         FormHarness h;
         h.setPath(tree.root());
         h->cbExt->setEditText("*");
         h->cbHideUnknown->setChecked(true);
         h.search();
+        const QStringList attributes = h.column(kType);
+        QVERIFY(!attributes.constFirst().isEmpty());
+        h->lwFiles->setCurrentItem(h->lwFiles->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+        h->lwFiles->clearSelection();
         h->analysis().miTypeAnalyzeClick();
-        QCOMPARE(h->lwFiles->headerItem()->text(kType), QString("Тип"));
+        QCOMPARE(h->lwFiles->headerItem()->text(kType), QString("Атрибуты"));
         QCOMPARE(h->lwFiles->topLevelItemCount(), 1);
-        QCOMPARE(h.column(kType), QStringList{""});
+        QCOMPARE(h.column(kType), attributes);
     }
 
     void unreadableFileDoesNotEndTheWork() {

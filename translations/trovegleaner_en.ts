@@ -25,15 +25,15 @@
     </message>
     <message>
         <source>Если программа оказалась полезной,</source>
-        <translation>If you found the program useful,</translation>
+        <translation>If you found the program useful, tell</translation>
     </message>
     <message>
         <source>расскажите о ней знакомым. При обращении</source>
-        <translation>tell your friends about it. When writing,</translation>
+        <translation>your friends about it. When you write,</translation>
     </message>
     <message>
         <source>указывайте версию:</source>
-        <translation>please give the version:</translation>
+        <translation>quote the version:</translation>
     </message>
     <message>
         <source>Программа открыта для доработок.</source>

@@ -6,6 +6,7 @@
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "core/ScreenFit.h"
+#include "search/ColumnFill.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,10 +17,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -36,6 +40,11 @@ const QString kLanguage = QStringLiteral("Language");
 const QStringList kLanguageValues{QString(), QStringLiteral("ru"), QStringLiteral("en")};
 
 const int kColumnWidths[] = {100, 100, 250, 120, 70, 65};
+// Keys of this program's own, beyond the designed ones; a file without them keeps the designed start.
+const QString kSortColumnKey = QStringLiteral("lwFiles.SortColumn");
+const QString kSortAscendingKey = QStringLiteral("lwFiles.SortAscending");
+const QString kVolumeKey = QStringLiteral("tbVolume.Position");
+const QString kScaleKey = QStringLiteral("ScalePercent"); // the desktop's scale the places were stored at
 const QDateTime kDefaultMoment(QDate(1983, 6, 19), QTime(23, 59, 59));
 // A history list longer than this is taken for a damaged count: entries beyond it are not loaded.
 constexpr int kMaxStoredEntries = 1000;
@@ -89,6 +98,12 @@ QString StartFolder() {
     return cache.isEmpty() ? QDir::homePath() : cache;
 }
 
+// The scale of the screen the window is on, in per cent (100: one pixel a pixel).
+int ScaleNow(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    return screen ? int(std::lround(screen->devicePixelRatio() * 100)) : 100;
+}
+
 } // namespace
 
 const QStringList& DefaultExtLists() {
@@ -109,17 +124,37 @@ void SettingsStore::LoadSettings() {
     const bool noFile = !QFileInfo::exists(f_.ConfigFileName);
     const IniFile ini(f_.ConfigFileName);
 
-    // Position
-    f_.move(ini.readInt(kPosition, QStringLiteral("Left"), 300),
-            ini.readInt(kPosition, QStringLiteral("Top"), 200));
-    f_.resize(std::clamp(ini.readInt(kPosition, QStringLiteral("ClientWidth"), 600), 0, kMaxClientSide),
-              std::clamp(ini.readInt(kPosition, QStringLiteral("ClientHeight"), 450), 0, kMaxClientSide));
+    // Position. Places and sizes are stored in the desktop's scaled pixels; stored at another scale (a start
+    // with another screen scale or QT_SCALE_FACTOR), they are brought to this one, so that the window covers
+    // as much of the screen as it did, and then fitted to the screen.
+    const double scale = ScaleNow(f_) / double(std::clamp(ini.readInt(kPosition, kScaleKey, 0), 0, 1600));
+    const auto scaled = [&](int value) {
+        return std::isfinite(scale) && scale > 0 ? int(std::lround(value / scale)) : value;
+    };
+    f_.move(scaled(ini.readInt(kPosition, QStringLiteral("Left"), 300)),
+            scaled(ini.readInt(kPosition, QStringLiteral("Top"), 200)));
+    f_.resize(
+        std::clamp(scaled(ini.readInt(kPosition, QStringLiteral("ClientWidth"), 600)), 0, kMaxClientSide),
+        std::clamp(scaled(ini.readInt(kPosition, QStringLiteral("ClientHeight"), 450)), 0, kMaxClientSide));
     for (int i = 0; i < 6; ++i)
         f_.lwFiles->setColumnWidth(i, std::max(0, ini.readInt(kPosition, columnKey(i), kColumnWidths[i])));
     for (QWidget* w : {static_cast<QWidget*>(f_.bCopyName), static_cast<QWidget*>(f_.eTempNewName),
                        static_cast<QWidget*>(f_.bClearTempName)})
         w->setVisible(ini.readBool(kPosition, QString(w->objectName() + QStringLiteral(".Visible")), false));
     FitToScreen(&f_);
+    const int sortColumn = ini.readInt(kPosition, kSortColumnKey, -1);
+    const bool sortAscending = ini.readBool(kPosition, kSortAscendingKey, true);
+    QHeaderView* header = f_.lwFiles->header();
+    if (sortColumn >= 0 && sortColumn < f_.lwFiles->columnCount()) {
+        f_.SortColumn = sortColumn;
+        f_.SortAscending = sortAscending;
+        header->setSortIndicator(sortColumn, sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        header->setSortIndicatorShown(true);
+    } else {
+        f_.SortColumn = -1;
+        f_.SortAscending = true;
+        header->setSortIndicatorShown(false);
+    }
 
     // Values
     // Never the root folder: a first search there would walk the whole file system.
@@ -135,6 +170,11 @@ void SettingsStore::LoadSettings() {
     f_.dtpTime->setTime(ini.readTime(kValues, QStringLiteral("dtpTime.Time"), kDefaultMoment.time()));
     f_.cbHideUnknown->setChecked(ini.readBool(kValues, checkedKey(f_.cbHideUnknown), true));
     f_.eTempNewName->setText(ini.readString(kValues, QStringLiteral("eTempNewName.Text"), QString()));
+    const int volume = std::clamp(ini.readInt(kValues, kVolumeKey, 1000), 0, 1000);
+    if (volume != f_.tbVolume->value()) {
+        f_.tbVolume->setValue(volume);
+        f_.ApplyVolume(); // the hint tells the level
+    }
 
     // Folders
     appendEntries(ini, kFolders, f_.cbFolders, 0, ini.readInt(kFolders, countKey(f_.cbFolders), 0),
@@ -201,8 +241,12 @@ void SettingsStore::SaveSettings() {
     ini.writeInt(kPosition, QStringLiteral("Left"), place.x());
     ini.writeInt(kPosition, QStringLiteral("ClientHeight"), size.height());
     ini.writeInt(kPosition, QStringLiteral("ClientWidth"), size.width());
+    ini.writeInt(kPosition, kScaleKey, ScaleNow(f_));
     for (int i = 0; i < 6; ++i)
-        ini.writeInt(kPosition, columnKey(i), f_.lwFiles->columnWidth(i));
+        ini.writeInt(kPosition, columnKey(i), f_.columnFill().OwnWidth(i));
+    const bool sorted = f_.lwFiles->header()->isSortIndicatorShown() && f_.SortColumn >= 0;
+    ini.writeInt(kPosition, kSortColumnKey, sorted ? f_.SortColumn : -1);
+    ini.writeBool(kPosition, kSortAscendingKey, !sorted || f_.SortAscending);
     for (QWidget* w : {static_cast<QWidget*>(f_.bCopyName), static_cast<QWidget*>(f_.eTempNewName),
                        static_cast<QWidget*>(f_.bClearTempName)})
         ini.writeBool(kPosition, QString(w->objectName() + QStringLiteral(".Visible")), !w->isHidden());
@@ -217,6 +261,7 @@ void SettingsStore::SaveSettings() {
     ini.writeTime(kValues, QStringLiteral("dtpTime.Time"), f_.dtpTime->time());
     ini.writeBool(kValues, checkedKey(f_.cbHideUnknown), f_.cbHideUnknown->isChecked());
     ini.writeString(kValues, QStringLiteral("eTempNewName.Text"), f_.eTempNewName->text());
+    ini.writeInt(kValues, kVolumeKey, f_.tbVolume->value());
 
     // The four histories: the count includes a fixed first entry, which is not stored.
     const auto saveList = [&ini](const QString& section, QComboBox* box, int first) {

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+class ColumnFill;
 class FileOperations;
 class RenamePage;
 class ResultList;
@@ -53,6 +54,7 @@ public:
     virtual RenamePage& rename() = 0;
     virtual TypeAnalysis& analysis() = 0;
     virtual RowDrag& rowDrag() = 0;
+    virtual ColumnFill& columnFill() = 0;
     virtual SettingsStore& settings() = 0;
     virtual EventPump& scanPump() = 0;
     // The about window, made when first wanted.

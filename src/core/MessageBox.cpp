@@ -1,5 +1,7 @@
 #include "core/MessageBox.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <deque>
 
@@ -13,10 +15,12 @@ QList<Shown>& ShownBoxes() {
     static QList<Shown> boxes;
     return boxes;
 }
+quint64 g_serial = 0;
 } // namespace
 
 Answer show(QWidget* parent, const QString& text, const QString& title, Buttons buttons) {
     ShownBoxes().append({text, title, buttons});
+    ++g_serial;
     if (!QueuedAnswers().empty()) {
         const Answer answer = QueuedAnswers().front();
         QueuedAnswers().pop_front();
@@ -25,6 +29,14 @@ Answer show(QWidget* parent, const QString& text, const QString& title, Buttons 
     QMessageBox box(QMessageBox::NoIcon, title, text,
                     buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Ok);
+    // A short text would make a box whose title the window manager cuts ("Удал…шено"): the box is made
+    // wide enough for its title in the title bar's bold font, with room for the frame's buttons.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.25);
+        label->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(title) + 96);
+    }
     return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
 }
 
@@ -34,6 +46,9 @@ void showError(QWidget* parent, const QString& text) {
 
 void setNextAnswer(Answer answer) {
     QueuedAnswers().push_back(answer);
+}
+quint64 serial() {
+    return g_serial;
 }
 const QList<Shown>& shown() {
     return ShownBoxes();

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -22,6 +23,8 @@ struct Shown {
     Buttons buttons;
 };
 void setNextAnswer(Answer answer);
+// Counts the boxes shown (or answered from the queue) since the program started; never reset.
+quint64 serial();
 // Every box shown (or answered from the queue) since the last clearShown().
 const QList<Shown>& shown();
 void clearShown();

@@ -63,6 +63,28 @@ QString TypeCaption() {
     return QCoreApplication::translate("MainWindowUi", "Тип");
 }
 
+namespace {
+constexpr int kTypedNameRole = 0x0102; // Qt::UserRole + 2, on the caption
+} // namespace
+
+void SetStoredPercent(QTreeWidgetItem* row, int percent) {
+    if (percent == kWhole && !row->data(kCaption, kStoredPercentRole).isValid()) return;
+    row->setData(kCaption, kStoredPercentRole, percent);
+}
+
+int StoredPercent(const QTreeWidgetItem* row) {
+    const QVariant percent = row->data(kCaption, kStoredPercentRole);
+    return percent.isValid() ? percent.toInt() : kWhole;
+}
+
+void MarkTypedName(QTreeWidgetItem* row) {
+    row->setData(kCaption, kTypedNameRole, true);
+}
+
+bool HasTypedName(const QTreeWidgetItem* row) {
+    return row->data(kCaption, kTypedNameRole).toBool();
+}
+
 QString CellText(const QTreeWidgetItem* row, Cell cell) {
     return row->text(ColumnOf(cell));
 }

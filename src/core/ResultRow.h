@@ -34,6 +34,15 @@ constexpr qint64 kUnknownTime = std::numeric_limits<qint64>::min();
 // The number the size or date column sorts by: the row's own, or read from the cell's text for a row
 // made without it (kilobytes times 1024; a date text that does not read sorts first).
 qint64 SortNumber(const QTreeWidgetItem* row, int column);
+// A new name the user typed on the rename page is marked, so that an automatic search keeps it.
+void MarkTypedName(QTreeWidgetItem* row);
+bool HasTypedName(const QTreeWidgetItem* row);
+// A medium the cache keeps only in part: how much of it is there, 0 to 100, or -1 when the whole's size is
+// not known. kWhole for a medium kept whole (and for rows never analysed).
+constexpr int kWhole = 101;
+constexpr int kStoredPercentRole = 0x0103; // Qt::UserRole + 3, on the caption
+void SetStoredPercent(QTreeWidgetItem* row, int percent);
+int StoredPercent(const QTreeWidgetItem* row);
 } // namespace ResultRow
 
 // Position of the first selected row from the top, or -1.

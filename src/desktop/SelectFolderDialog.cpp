@@ -85,9 +85,16 @@ bool TSelectFolderDialog::Execute() {
         // The folder comes back as chosen: a link to a folder is not replaced by the folder it leads to.
         QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
         if (!Options.contains(sfdoBrowseIncludeFiles)) options |= QFileDialog::ShowDirsOnly;
-        const QString folder =
-            QFileDialog::getExistingDirectory(OwnerWindow(parent()), Title, StartFolder(), options);
-        if (!folder.isEmpty()) choice = folder;
+        // Hidden folders are shown: every browser keeps its cache in one (~/.cache, ~/.mozilla).
+        QFileDialog dialog(OwnerWindow(parent()), Title, StartFolder());
+        dialog.setObjectName(QStringLiteral("sfdDialog"));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOptions(options);
+        dialog.setFilter(dialog.filter() | QDir::Hidden);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            const QString folder = dialog.selectedFiles().constFirst();
+            if (!folder.isEmpty()) choice = folder;
+        }
     }
     if (!choice) return false;
     SelectedFolder = *choice;

@@ -14,6 +14,7 @@
 #include "media/FileContent.h"
 #include "names/FileNames.h"
 #include "search/ResultList.h"
+#include "ui/AnchorLayout.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -127,11 +128,18 @@ void FileActions::miEraseClick() {
 void FileActions::optEnableEraseOptionClick() {
     const bool on = f_.optEnableEraseOption->isChecked();
     f_.miErase->setVisible(on);
-    f_.bClear->move(on ? 112 : 8, f_.bClear->y());
-    f_.bErase->move(8, f_.bErase->y());
+    // The designed places, which the page's layout widens with the window.
+    const auto place = [](QWidget* w, const QRect& designed) {
+        if (AnchorLayout* layout = AnchorLayout::of(w))
+            layout->setDesignedGeometry(w, designed);
+        else
+            w->setGeometry(designed);
+    };
+    place(f_.bClear, QRect(on ? 112 : 8, 72, 97, 33));
+    place(f_.bErase, QRect(8, 72, 97, 33));
     f_.bErase->setEnabled(on);
     f_.bErase->setVisible(on);
-    f_.prBarCopy->setGeometry(on ? 224 : 120, f_.prBarCopy->y(), on ? 217 : 321, f_.prBarCopy->height());
+    place(f_.prBarCopy, QRect(on ? 224 : 120, 72, on ? 217 : 321, 32));
 }
 
 void FileActions::bOpenClick() {

@@ -1,8 +1,13 @@
 #include "platform/InterruptCleanup.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -11,9 +16,48 @@ namespace {
 constexpr int kSlots = 16;
 std::atomic<const char*> g_paths[kSlots];
 
+std::atomic<const char*> g_folders[kSlots];
+std::atomic<int> g_wakeFd{-1};
+std::atomic<bool> g_woken{false};
+
+// Empties a folder of files and removes it with what is safe in a signal handler (getdents64 instead of
+// readdir, which may allocate).
+void RemoveFolder(const char* path) {
+    const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        alignas(8) char buffer[4096];
+        for (;;) {
+            const long got = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+            if (got <= 0) break;
+            for (long at = 0; at < got;) {
+                // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+                unsigned short length = 0;
+                std::memcpy(&length, buffer + at + 16, sizeof length);
+                const char* name = buffer + at + 19;
+                if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) ::unlinkat(folder, name, 0);
+                if (length == 0) break;
+                at += length;
+            }
+        }
+        ::close(folder);
+    }
+    ::rmdir(path);
+}
+
 void RemoveAndEnd(int signalNumber) {
+    const int wake = g_wakeFd.load();
+    if (wake >= 0 && !g_woken.exchange(true)) {
+        const int saved = errno;
+        const char byte = char(signalNumber);
+        [[maybe_unused]] const ssize_t written = ::write(wake, &byte, 1);
+        errno = saved;
+        return;
+    }
     for (std::atomic<const char*>& slot : g_paths) {
         if (const char* path = slot.load()) ::unlink(path);
+    }
+    for (std::atomic<const char*>& slot : g_folders) {
+        if (const char* path = slot.load()) RemoveFolder(path);
     }
     // Ends the process the way the signal would have, so that the caller sees the signal.
     ::signal(signalNumber, SIG_DFL);
@@ -40,6 +84,26 @@ void InterruptCleanup::Install() {
         for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
             HandleUnlessIgnored(signalNumber);
     });
+}
+
+void InterruptCleanup::WakeInsteadOfEnding(int fd) {
+    g_woken.store(false);
+    g_wakeFd.store(fd);
+}
+
+RegisteredFolder::RegisteredFolder(QByteArray path) : path_(std::move(path)) {
+    InterruptCleanup::Install();
+    for (int i = 0; i < kSlots; ++i) {
+        const char* expected = nullptr;
+        if (g_folders[i].compare_exchange_strong(expected, path_.constData())) {
+            slot_ = i;
+            break;
+        }
+    }
+}
+
+RegisteredFolder::~RegisteredFolder() {
+    if (slot_ >= 0) g_folders[slot_].store(nullptr);
 }
 
 NamedTemporary::NamedTemporary(QByteArray path) : path_(std::move(path)) {

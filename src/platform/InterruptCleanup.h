@@ -13,7 +13,27 @@ namespace InterruptCleanup {
 // process was started ignoring stays ignored.
 void Install();
 
+// For the window, which ends through its event loop: from now on the first SIGINT, SIGTERM or SIGHUP only
+// writes one byte to fd (a pipe's non-blocking write end) and returns, so that the loop reading it ends the
+// program the normal way (settings saved, temporaries removed); a second one while that has not happened
+// removes what is registered and ends the process at once. May be called before Install.
+void WakeInsteadOfEnding(int fd);
+
 } // namespace InterruptCleanup
+
+// Keeps a temporary folder that holds only files registered for removal, files and all, on an interrupt
+// while it lives. Removing it otherwise is its owner's business.
+class RegisteredFolder final {
+public:
+    explicit RegisteredFolder(QByteArray path);
+    ~RegisteredFolder();
+    RegisteredFolder(const RegisteredFolder&) = delete;
+    RegisteredFolder& operator=(const RegisteredFolder&) = delete;
+
+private:
+    QByteArray path_;
+    int slot_ = -1;
+};
 
 // Keeps a named temporary file registered for removal on an interrupt while it lives, and removes the
 // file itself when it goes unless it was kept.

@@ -1,6 +1,7 @@
 #include "player/PreviewPlayer.h"
 
 #include "base/FileNameCodec.h"
+#include "base/FileNames.h"
 #include "base/PlayTime.h"
 #include "names/PlayableFiles.h"
 #include "core/MainForm.h"
@@ -136,6 +137,13 @@ void PreviewPlayer::PlayCurrent() {
     QString path = CurrentPath();
     QString copyExt;
     const bool playable = IsPlayableRow(copyExt);
+    // A medium the cache keeps only in part plays what is there: its start, up to the first gap, through
+    // a preview copy.
+    const int row = SelectedRowIndex(f_.lwFiles);
+    const bool partial =
+        row >= 0 && ResultRow::StoredPercent(f_.lwFiles->topLevelItem(row)) != ResultRow::kWhole;
+    if (partial && copyExt.isEmpty())
+        copyExt = SplitFileName(f_.lwFiles->topLevelItem(row)->text(ResultRow::kCaption)).extension;
     f_.PreviewCopyExt = copyExt;
     if (!playable || !IsFile(path)) return;
 
@@ -144,7 +152,7 @@ void PreviewPlayer::PlayCurrent() {
         const QString copy = PreviewCopyName(f_.AppDataDir, f_.PreviewCopyExt);
         // The device may still hold the copy that is about to be replaced.
         device.Close();
-        ShellCopyFile(&f_, path, copy, false);
+        ShellCopyFile(&f_, path, copy, false, {}, partial ? MediumPart::UpToFirstGap : MediumPart::Whole);
         path = copy;
     }
     device.setFileName(path);

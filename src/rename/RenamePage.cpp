@@ -103,8 +103,9 @@ void RenamePage::ApplyRenameEdits() {
     }
     if (autoStop) f_.PlayerLoaded = false;
 
-    const QString name = f_.eNewName->text();
-    const QString ext = f_.eNewExt->text();
+    // Blanks typed at either end of the name or the extension are dropped, not kept as "_" or before the dot.
+    const QString name = f_.eNewName->text().trimmed();
+    const QString ext = f_.eNewExt->text().trimmed();
     QString newName;
     if (!name.isEmpty()) {
         newName = name + u'.' + (ext.isEmpty() ? f_.OrigExt : ext);
@@ -112,7 +113,10 @@ void RenamePage::ApplyRenameEdits() {
         newName = f_.OrigBaseName + u'.' + ext;
     }
     SanitizeFileName(newName);
-    SetNewNameCell(f_.lwFiles, f_.RenameRow, newName);
+    QTreeWidgetItem* row = f_.lwFiles->topLevelItem(f_.RenameRow);
+    const QString before = ResultRow::CellText(row, ResultRow::NewName);
+    SetNewNameCell(row, newName);
+    if (ResultRow::CellText(row, ResultRow::NewName) != before) ResultRow::MarkTypedName(row);
 }
 
 void RenamePage::step(bool forward) {

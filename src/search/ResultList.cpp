@@ -3,6 +3,7 @@
 #include "core/MainForm.h"
 #include "core/ResultRow.h"
 #include "search/RowOrder.h"
+#include "search/TypeCellDelegate.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -30,7 +31,9 @@ RowOrder SortedRows(const QTreeWidget* list, int column, bool ascending) {
 }
 } // namespace
 
-ResultList::ResultList(MainForm& form) : f_(form) {
+ResultList::ResultList(TCacheFindForm& form) : f_(form) {
+    f_.lwFiles->setItemDelegateForColumn(ResultRow::ColumnOf(ResultRow::AttributesOrType),
+                                         new TypeCellDelegate(f_.lwFiles));
     connect(f_.lwFiles->header(), &QHeaderView::sectionClicked, this,
             [this](int c) { lwFilesColumnClick(c); });
     connect(f_.lwFiles, &QTreeWidget::itemSelectionChanged, this, [this] { lwFilesSelectItem(); });
@@ -43,7 +46,12 @@ ResultList::ResultList(MainForm& form) : f_(form) {
 }
 
 void ResultList::lwFilesColumnClick(int column) {
-    f_.SortAscending = column == f_.SortColumn ? !f_.SortAscending : true;
+    SortBy(column, column == f_.SortColumn ? !f_.SortAscending : true);
+}
+
+void ResultList::SortBy(int column, bool ascending) {
+    if (column < 0 || column >= f_.lwFiles->columnCount()) return;
+    f_.SortAscending = ascending;
     f_.SortColumn = column;
     f_.RenameRow = -1;
     f_.lwFiles->header()->setSortIndicatorShown(true);

@@ -14,6 +14,8 @@ public:
     explicit ResultList(MainForm& form);
 
     void lwFilesColumnClick(int column);
+    // Orders the rows by the column, shows it in the header and remembers it (SortColumn, SortAscending).
+    void SortBy(int column, bool ascending);
     void lwFilesSelectItem();
     void miSelectAllClick();
     void bClearClick();

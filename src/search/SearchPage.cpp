@@ -13,6 +13,8 @@
 #include "media/ContentCopy.h"
 #include "platform/FolderListing.h"
 #include "search/FolderScan.h"
+#include "search/ListMemory.h"
+#include "search/ResultList.h"
 #include "search/TypeAnalysis.h"
 
 #include <QCheckBox>
@@ -80,16 +82,65 @@ void SearchPage::SetSearchRunning(bool running) {
 }
 
 void SearchPage::bSearchClick() {
+    Search(SearchKind::User);
+}
+
+void SearchPage::AutomaticSearch() {
+    Search(SearchKind::Automatic);
+}
+
+void SearchPage::Report(SearchKind kind, const QString& text) {
+    // Nobody asked for an automatic search: it never raises a box (whose answer would activate the
+    // window and start the next one), the status bar says what is wrong.
+    if (kind == SearchKind::Automatic)
+        f_.sbPanel0->setText(text);
+    else
+        MessageBox::showError(&f_, text);
+}
+
+void SearchPage::Search(SearchKind kind) {
+    const bool automatic = kind == SearchKind::Automatic;
     if (f_.cbPath->currentText().isEmpty()) {
-        MessageBox::show(&f_, tr("Нет пути!"), tr("Ошибка!"));
+        if (automatic)
+            f_.sbPanel0->setText(tr("Нет пути!"));
+        else
+            MessageBox::show(&f_, tr("Нет пути!"), tr("Ошибка!"));
         return;
     }
     if (f_.Searching) {
-        SetSearchRunning(false);
+        // An automatic search never stops the one that runs.
+        if (!automatic) SetSearchRunning(false);
         return;
     }
-    if (!FolderCanBeSearched()) return;
+    if (!FolderCanBeSearched(kind)) return;
     if (stopPlaybackIfPlaying && stopPlaybackIfPlaying()) f_.PageCon->setCurrentWidget(f_.tsSearch);
+
+    SearchCriteria criteria;
+    if (f_.cbDate->isChecked()) {
+        criteria.boundSecs = QDateTime(f_.dtpDate->date(), f_.dtpTime->time()).toSecsSinceEpoch();
+    }
+    if (f_.cbSize->isChecked()) {
+        qint64 kilobytes = 0;
+        if (!ParseWholeNumber(f_.eSize->text(), kilobytes) ||
+            kilobytes > std::numeric_limits<qint64>::max() / 1024 ||
+            kilobytes < std::numeric_limits<qint64>::min() / 1024) {
+            Report(kind, NotAnIntegerMessage(f_.eSize->text()));
+            return;
+        }
+        criteria.minimumSize = kilobytes * 1024;
+    }
+    criteria.extensionList = f_.cbExt->currentText();
+    criteria.withSubfolders = f_.cbSubDirs->isChecked();
+
+    // An automatic search lists the files anew and gives back what the user made of those found again.
+    ListMemory memory;
+    const bool sorted = f_.lwFiles->header()->isSortIndicatorShown() && f_.SortColumn >= 0;
+    const int sortColumn = f_.SortColumn;
+    const bool sortAscending = f_.SortAscending;
+    if (automatic) {
+        f_.ApplyRenameEdits();
+        memory = ListMemory::Take(f_.lwFiles, f_.SearchRoot);
+    }
 
     f_.RenameRow = -1;
     f_.lwFiles->clear();
@@ -101,23 +152,6 @@ void SearchPage::bSearchClick() {
     if (f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType)) != sixthCaption) {
         f_.lwFiles->headerItem()->setText(ResultRow::ColumnOf(ResultRow::AttributesOrType), sixthCaption);
     }
-
-    SearchCriteria criteria;
-    if (f_.cbDate->isChecked()) {
-        criteria.boundSecs = QDateTime(f_.dtpDate->date(), f_.dtpTime->time()).toSecsSinceEpoch();
-    }
-    if (f_.cbSize->isChecked()) {
-        qint64 kilobytes = 0;
-        if (!ParseWholeNumber(f_.eSize->text(), kilobytes) ||
-            kilobytes > std::numeric_limits<qint64>::max() / 1024 ||
-            kilobytes < std::numeric_limits<qint64>::min() / 1024) {
-            MessageBox::showError(&f_, NotAnIntegerMessage(f_.eSize->text()));
-            return;
-        }
-        criteria.minimumSize = kilobytes * 1024;
-    }
-    criteria.extensionList = f_.cbExt->currentText();
-    criteria.withSubfolders = f_.cbSubDirs->isChecked();
 
     SetSearchRunning(true);
     ++f_.SearchGeneration;
@@ -146,25 +180,35 @@ void SearchPage::bSearchClick() {
     } catch (const std::exception& error) {
         // The rows found so far stay; the controls return to idle, since nothing runs any more.
         SetSearchRunning(false);
-        MessageBox::showError(&f_, QString::fromLocal8Bit(error.what()));
+        Report(kind, QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    if (automatic && f_.SearchGeneration == generation && !f_.Searching) {
+        const QString status = f_.sbPanel0->text();
+        memory.RestoreNames(f_.lwFiles, f_.SearchRoot);
+        if (sorted) f_.resultList().SortBy(sortColumn, sortAscending);
+        memory.RestoreSelection(f_.lwFiles, f_.SearchRoot);
+        f_.sbPanel0->setText(status);
+    }
+    if (automatic) {
+        if (failures.count > 0)
+            f_.sbPanel0->setText(f_.sbPanel0->text() + QStringLiteral("; ") + failures.first);
         return;
     }
     failures.report(f_);
 }
 
-bool SearchPage::FolderCanBeSearched() {
+bool SearchPage::FolderCanBeSearched(SearchKind kind) {
     const QString folder = f_.cbPath->currentText();
     const int error = FolderOpenError(FileNameCodec::encode(WithTrailingBackslash(folder)));
     if (error == 0) return true;
     const QString reason = SystemReason(error);
     if (error == ENOENT || error == ENOTDIR) {
-        MessageBox::showError(
-            &f_,
-            QCoreApplication::translate("SearchPage", "Папка \"%1\" не найдена: %2").arg(folder, reason));
+        Report(kind,
+               QCoreApplication::translate("SearchPage", "Папка \"%1\" не найдена: %2").arg(folder, reason));
     } else {
-        MessageBox::showError(&f_,
-                              QCoreApplication::translate("SearchPage", "Не удалось открыть папку \"%1\": %2")
-                                  .arg(folder, reason));
+        Report(kind, QCoreApplication::translate("SearchPage", "Не удалось открыть папку \"%1\": %2")
+                         .arg(folder, reason));
     }
     return false;
 }

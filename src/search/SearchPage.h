@@ -19,6 +19,10 @@ public:
     SearchPage(MainForm& form, EventPump& pump);
 
     void bSearchClick();
+    // A search nobody asked for (on activation, on the way back from the tray): it never shows a box, a
+    // folder it cannot search is said in the status bar, and the rows found again keep their typed names,
+    // the order, the selection and the current row. It does not stop a search that runs.
+    void AutomaticSearch();
     void SetSearchRunning(bool running);
     void ProgressTimerTimer();
     void cbDateClick();
@@ -38,10 +42,13 @@ public:
     std::function<bool()> stopPlaybackIfPlaying;
 
 private:
+    enum class SearchKind { User, Automatic };
     void connectControls();
-    void runSearch();
-    // False, after a box naming the folder and the reason, when the path box's folder cannot be listed.
-    bool FolderCanBeSearched();
+    void Search(SearchKind kind);
+    // An error of the search: in a box for the user's search, in the status bar for an automatic one.
+    void Report(SearchKind kind, const QString& text);
+    // False, after reporting the folder and the reason, when the path box's folder cannot be listed.
+    bool FolderCanBeSearched(SearchKind kind);
     // Adds the count of skipped subfolders to the final status.
     void AppendUnreadableFolders(int count);
 

@@ -50,6 +50,8 @@ void ShowMedium(QTreeWidgetItem* item, const RecognisedContent& content) {
                            : QCoreApplication::translate("TypeAnalysis", "частично, %1%").arg(percent);
     }
     item->setToolTip(kTypeColumn, part);
+    ResultRow::SetStoredPercent(
+        item, content.whole || content.medium.encrypted ? ResultRow::kWhole : content.medium.percentStored());
 }
 
 } // namespace
@@ -118,15 +120,16 @@ void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& 
 
 void TypeAnalysis::miTypeAnalyzeClick() {
     QTreeWidget* list = f_.lwFiles;
+    const std::vector<bool> selected = SelectedRowFlags(list);
+    const int total = int(std::count(selected.begin(), selected.end(), true));
+    // With nothing to analyse the list keeps what it shows (the attribute letters of every row too).
+    if (total == 0) return;
     if (list->headerItem()->text(kTypeColumn) != ResultRow::TypeCaption()) {
         list->headerItem()->setText(kTypeColumn, ResultRow::TypeCaption());
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             list->topLevelItem(i)->setText(kTypeColumn, QString());
     }
     if (f_.Searching) return;
-    const std::vector<bool> selected = SelectedRowFlags(list);
-    const int total = int(std::count(selected.begin(), selected.end(), true));
-    if (total == 0) return;
 
     // The rows to analyse, in list order; their places are found again whenever the list changes while
     // the walk lets the window run (a row removed, the list sorted).

@@ -1,11 +1,13 @@
 #include "MainWindowUi.h"
 #include "Placement.h"
-#include "ui/ThinTrackBar.h"
+#include "player/ThinTrackBar.h"
+#include "ui/AnchorLayout.h"
 #include "ui/LazyStyleIcon.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QFont>
@@ -26,8 +28,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <initializer_list>
 
 namespace {
+
+// The designed widths of the two page controls, against which their pages' controls share what is gained.
+constexpr int kPageConWidth = 569;
+constexpr int kPConOptWidth = 561;
 
 // Flat speed buttons never take the focus: the key commands only work while
 // one of the input controls has it, and a click here must not steal it.
@@ -82,6 +89,10 @@ QComboBox* historyBox(QWidget* page, const QString& name, int x, int y, int w, c
     auto* cb = placed(new QComboBox(page), name, x, y, w, 21, hint);
     cb->setEditable(true);
     cb->setInsertPolicy(QComboBox::NoInsert);
+    // Entries that start with what is typed are offered in a list under the box; the typed text is never
+    // completed in place (typing "~/.cache" and Enter must not search a remembered longer path).
+    cb->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    cb->completer()->setCaseSensitivity(Qt::CaseSensitive);
     return cb;
 }
 
@@ -233,6 +244,18 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     bSearch->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bSearch->setFocusPolicy(Qt::StrongFocus);
 
+    // The page grows with the window: the path box and the extension box take the gained width, what is
+    // right of them follows the right edge.
+    auto* grows = new AnchorLayout(p, PageCon, kPageConWidth);
+    for (QWidget* w : std::initializer_list<QWidget*>{bOpenPath, lPath, lExt, cbSubDirs, cbSize, eSize,
+                                                      lKbytes, cbDate, bFarAway, dtpDate, dtpTime, bNow})
+        grows->place(w);
+    for (QWidget* w : {cbPath, cbExt})
+        grows->place(w, AnchorLayout::kWidens);
+    for (QWidget* w : std::initializer_list<QWidget*>{bPathMinus, bPathPlus, bExtMinus, bExtPlus,
+                                                      cbAutoAnalyze, cbHideUnknown, bSearch, progressBar})
+        grows->place(w, AnchorLayout::kFollowsRight);
+
     // ---- Rename page ----
     p = tsRename;
     bFileFolderOpen =
@@ -291,6 +314,18 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     tbVolume = slider(p, QStringLiteral("tbVolume"), 459, 96, 94, 1000, 1000,
                       tr("Громкость 100% (клавиши +/-)"));
 
+    // The name box, the path, the application list and the position slider take the gained width.
+    grows = new AnchorLayout(p, PageCon, kPageConWidth);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{bFileFolderOpen, bPrev, bNext, bOpen, bPlay, bPause, bStop})
+        grows->place(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{lFullPath, eNewName, cbPrograms, tbPos})
+        grows->place(w, AnchorLayout::kWidens);
+    for (QWidget* w : std::initializer_list<QWidget*>{bCopyName, eTempNewName, bClearTempName, lSimpleDot,
+                                                      eNewExt, bCurNew, bOldName, bClearName, bProgramsMinus,
+                                                      bProgramsPlus, lTime, tbVolume})
+        grows->place(w, AnchorLayout::kFollowsRight);
+
     // ---- Copy page ----
     p = tsCopy;
     bOpenFolder = placed(new QToolButton(p), QStringLiteral("bOpenFolder"), 0, 24, 41, 25,
@@ -313,10 +348,19 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     bCopy = glyphButton(p, QStringLiteral("bCopy"), 456, 72, 89, 33, tr("Копировать"),
                         tr("Копировать в выбранную папку (ctrl+S)"), QStyle::SP_DialogSaveButton);
 
+    grows = new AnchorLayout(p, PageCon, kPageConWidth);
+    for (QWidget* w : std::initializer_list<QWidget*>{bOpenFolder, bClear, bErase})
+        grows->place(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbFolders, prBarCopy})
+        grows->place(w, AnchorLayout::kWidens);
+    for (QWidget* w : std::initializer_list<QWidget*>{bMinus, bPlus, bCopy})
+        grows->place(w, AnchorLayout::kFollowsRight);
+
     // ---- Settings page ----
     pConOpt = placed(new QTabWidget(tsOptions), QStringLiteral("pConOpt"), 0, 2, 561, 129);
     tsOpt1 = addPage(pConOpt, QStringLiteral("tsOpt1"), tr("Главные"));
     tsOpt2 = addPage(pConOpt, QStringLiteral("tsOpt2"), tr("Дополнительные"));
+    (new AnchorLayout(tsOptions, PageCon, kPageConWidth))->place(pConOpt, AnchorLayout::kWidens);
 
     // Dependent options are indented under the option that enables them.
     p = tsOpt1;
@@ -342,6 +386,13 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     optTrayAutoSearch->setEnabled(false);
     bHelp = pushButton(p, QStringLiteral("bHelp"), 424, 64, 121, 25, tr("О программе"),
                        QStringLiteral("ctrl+H"));
+    // The options on the right follow the right edge.
+    grows = new AnchorLayout(p, pConOpt, kPConOptWidth);
+    for (QWidget* w : std::initializer_list<QWidget*>{optDblClick, optDblClickRunApp, optAutoStop,
+                                                      optAutoContinue, optWriteID3})
+        grows->place(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{optMinToTray, optCloseToTray, optTrayAutoSearch, bHelp})
+        grows->place(w, AnchorLayout::kFollowsRight);
 
     p = tsOpt2;
     optBreakCopy = checkBox(p, QStringLiteral("optBreakCopy"), 8, 4, 340,
@@ -368,6 +419,12 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     // Each language is named in itself; the order is that of the stored values "", "ru", "en".
     cbLanguage->addItems({tr("Как в системе"), QStringLiteral("Русский"), QStringLiteral("English")});
     lLanguage->setBuddy(cbLanguage);
+    grows = new AnchorLayout(p, pConOpt, kPConOptWidth);
+    for (QWidget* w : std::initializer_list<QWidget*>{optBreakCopy, optCopyMsg, optActivateAutoSearch,
+                                                      optEnableEraseOption, optHideHints})
+        grows->place(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{bStandartPaths, bEraseOptions, lLanguage, cbLanguage})
+        grows->place(w, AnchorLayout::kFollowsRight);
 
     // ---- Result list ----
     lwFiles = placed(new QTreeWidget(client), QStringLiteral("lwFiles"), 8, 168, 569, 201);

@@ -14,6 +14,7 @@
 #include "fileops/RowDrag.h"
 #include "player/PreviewPlayer.h"
 #include "rename/RenamePage.h"
+#include "search/ColumnFill.h"
 #include "search/ResultList.h"
 #include "search/SearchPage.h"
 #include "search/TypeAnalysis.h"
@@ -28,6 +29,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
+
+namespace {
+constexpr int kPageConWidth = 569; // designed
+}
 
 TCacheFindForm::TCacheFindForm(QWidget* parent) : MainForm(parent) {
     setObjectName(QStringLiteral("CacheFindForm"));
@@ -42,6 +48,7 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : MainForm(parent) {
     rename_ = std::make_unique<RenamePage>(*this);
     analysis_ = std::make_unique<TypeAnalysis>(*this, scanPump_);
     rowDrag_ = std::make_unique<RowDrag>(*this);
+    columnFill_ = new ColumnFill(lwFiles);
     keyCommands_ = std::make_unique<KeyCommands>(*this);
     windowHiding_ = std::make_unique<WindowHiding>(*this);
     TGTrayIcon = windowHiding_->trayIcon();
@@ -90,10 +97,10 @@ void TCacheFindForm::FormCreate() {
     setWindowTitle(ProgramTitle());
     PageCon->setCurrentWidget(tsSearch);
     TGTrayIcon->setToolTip(windowTitle());
-    settings_->LoadSettings();
-    fileOps_->RebuildCopyToMenu();
     SortColumn = -1;
     SortAscending = true;
+    settings_->LoadSettings(); // may bring the order of the last session
+    fileOps_->RebuildCopyToMenu();
     pConOpt->setCurrentWidget(tsOpt1);
     eNewName->setText(QCoreApplication::translate("RenamePage", "<не выбрано>"));
 }
@@ -118,6 +125,17 @@ void TCacheFindForm::FormClose() {
     playback_->FormClose();
 }
 
+void TCacheFindForm::EndSession() {
+    Searching = false;
+    FormClose();
+    // Every event loop ends, a box's too; the window is destroyed after the main loop and saves then.
+    QCoreApplication::quit();
+}
+
+void TCacheFindForm::SaveSettingsNow() {
+    settings_->SaveSettings();
+}
+
 void TCacheFindForm::HideToTray() {
     windowHiding_->HideToTray();
 }
@@ -134,6 +152,8 @@ void TCacheFindForm::LayoutResultList() {
     const int height = client->height() - lwFiles->y() - 5;
     const int width = client->width() - 15;
     lwFiles->setGeometry(lwFiles->x(), lwFiles->y(), width, height);
+    // The page control takes the width too (its pages share it out); never less than designed.
+    PageCon->resize(std::max(kPageConWidth, client->width() - 14), PageCon->height());
 }
 
 THelpForm& TCacheFindForm::AboutWindow() {

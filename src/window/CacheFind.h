@@ -16,6 +16,7 @@ class THelpForm;
 class TTrayIcon;
 class WindowHiding;
 class RowDrag;
+class ColumnFill;
 class TSelectFolderDialog;
 
 // The main window: builds every control of the design, owns the shared state and connects each
@@ -39,6 +40,11 @@ public:
     bool FormCloseQuery();
     // The window closes: playback stops.
     void FormClose();
+    // The desktop ends the program (a signal, a logout): whatever runs stops and the program ends as after
+    // "Выход", whatever the tray options say; the settings are saved as the window goes.
+    void EndSession();
+    // Writes the settings file now (the session manager asks for it before a logout).
+    void SaveSettingsNow();
 
     // Search page operations, also pressed by other subsystems.
     void bSearchClick() override;
@@ -63,6 +69,7 @@ public:
     RenamePage& rename() override { return *rename_; }
     TypeAnalysis& analysis() override { return *analysis_; }
     RowDrag& rowDrag() override { return *rowDrag_; }
+    ColumnFill& columnFill() override { return *columnFill_; }
     SettingsStore& settings() override { return *settings_; }
     EventPump& scanPump() override { return scanPump_; }
     // The about window, made when first wanted (it is seldom shown, and building it costs start-up time).
@@ -85,4 +92,5 @@ private:
     std::unique_ptr<WindowHiding> windowHiding_;
     std::unique_ptr<SettingsStore> settings_;
     THelpForm* helpForm_ = nullptr;
+    ColumnFill* columnFill_ = nullptr;
 };

@@ -50,12 +50,53 @@ bool KeyCommands::eventFilter(QObject* watched, QEvent* event) {
     // A combo box hands its keys to its line edit without events, so a key is seen here once.
     if (event->type() == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
-        if (watched == f_.lwFiles)
+        if (watched == f_.lwFiles) {
             lwFilesKeyDown(key);
-        else
+        } else {
             HandleCommandKey(key);
+            if (IsTextBox(watched) && TakenFromTextBox(key)) return true;
+        }
     }
     return QObject::eventFilter(watched, event); // the control still gets its key
+}
+
+bool KeyCommands::IsTextBox(const QObject* control) {
+    if (qobject_cast<const QLineEdit*>(control)) return true;
+    const auto* box = qobject_cast<const QComboBox*>(control);
+    return box && box->isEditable();
+}
+
+bool KeyCommands::TakenFromTextBox(const QKeyEvent& key) {
+    if (!(key.modifiers() & Qt::ControlModifier)) return false;
+    switch (UnshiftedKey(key.key())) {
+    // The template box's key: a desktop's line edit would empty the line with it.
+    case Qt::Key_U: return true;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_A:
+    case Qt::Key_D:
+    case Qt::Key_E:
+    case Qt::Key_F:
+    case Qt::Key_H:
+    case Qt::Key_N:
+    case Qt::Key_O:
+    case Qt::Key_P:
+    case Qt::Key_Q:
+    case Qt::Key_R:
+    case Qt::Key_S:
+    case Qt::Key_X:
+    case Qt::Key_Z: break;
+    default: return false;
+    }
+    // A command key that the desktop's line edit also takes for deleting or inserting text does only the
+    // command. Cutting (Ctrl+X) and undoing (Ctrl+Z) stay the box's as well, as in every text box.
+    for (const QKeySequence::StandardKey editing :
+         {QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteCompleteLine,
+          QKeySequence::DeleteEndOfLine, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+          QKeySequence::Paste, QKeySequence::Redo}) {
+        if (key.matches(editing)) return true;
+    }
+    return false;
 }
 
 void KeyCommands::press(QAbstractButton* button) {

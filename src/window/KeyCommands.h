@@ -7,7 +7,8 @@ class QKeyEvent;
 class TCacheFindForm;
 
 // The window-wide keyboard commands. They work while one of the main input controls has the focus (the
-// window has no key handling of its own), and the focused control still gets the key afterwards. The
+// window has no key handling of its own), and the focused control still gets the key afterwards, unless
+// the key would edit a text box's text (Ctrl+U empties a line on Linux desktops). The
 // result list adds its own keys for removing rows, playing, seeking and the volume.
 class KeyCommands final : public QObject {
 public:
@@ -20,6 +21,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Line edits and editable combo boxes.
+    static bool IsTextBox(const QObject* control);
+    // Whether a command key is kept from the text box that has the focus, so that it never edits the text.
+    static bool TakenFromTextBox(const QKeyEvent& key);
     // Runs the button's click handler, as the commands do whether or not the button is enabled or shown.
     static void press(QAbstractButton* button);
     // Presses the button with the page the user is on kept.

@@ -1,14 +1,18 @@
 #include "window/WindowHiding.h"
 
-#include "desktop/ProgramIdentity.h"
-#include "window/CacheFind.h"
+#include "app/ProgramIdentity.h"
+#include "core/CacheFind.h"
+#include "core/MessageBox.h"
 #include "desktop/HintSwitch.h"
 #include "desktop/TrayIcon.h"
+#include "search/SearchPage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QApplicationStateChangeEvent>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QToolButton>
 #include <QToolTip>
@@ -21,6 +25,7 @@ WindowHiding::WindowHiding(TCacheFindForm& form)
     TGTrayIcon_->setIcon(ProgramIcon());
     TGTrayIcon_->setShowApp(true);
     TGTrayIcon_->setPopupMenu(f_.tgTrayIconPopup);
+    dialogsAtDeactivation_ = DialogsSoFar();
     connect(TGTrayIcon_, &TTrayIcon::OnClick, this, [this] { TGTrayIconClick(); });
     connect(f_.miShow, &QAction::triggered, this, [this] { miShowClick(); });
     connect(f_.miExit, &QAction::triggered, this, [this] { miExitClick(); });
@@ -44,11 +49,31 @@ bool WindowHiding::eventFilter(QObject* watched, QEvent* event) {
             // back that a click on the icon would be.
             TGTrayIconClick();
         }
+    } else if (event->type() == QEvent::Show) {
+        // A dialog of the program's own (a box, a file or folder picker, the about window) takes the
+        // activation away from the main window; coming back from it is no activation of the program.
+        if (auto* widget = qobject_cast<QWidget*>(watched);
+            widget && widget->isWindow() && widget != &f_ && qobject_cast<QDialog*>(widget))
+            ++dialogsShown_;
     } else if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationStateChange) {
-        if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() == Qt::ApplicationActive)
-            AppEventsActivate();
+        const Qt::ApplicationState state =
+            static_cast<QApplicationStateChangeEvent*>(event)->applicationState();
+        if (state == Qt::ApplicationActive) {
+            const bool fromOwnDialog = dialogsAtDeactivation_ != DialogsSoFar() || modalAtDeactivation_ ||
+                                       QApplication::activeModalWidget();
+            dialogsAtDeactivation_ = DialogsSoFar();
+            modalAtDeactivation_ = false;
+            if (!fromOwnDialog) AppEventsActivate();
+        } else if (state == Qt::ApplicationInactive) {
+            modalAtDeactivation_ = QApplication::activeModalWidget() != nullptr;
+            dialogsAtDeactivation_ = DialogsSoFar();
+        }
     }
     return QObject::eventFilter(watched, event);
+}
+
+quint64 WindowHiding::DialogsSoFar() const {
+    return dialogsShown_ + MessageBox::serial();
 }
 
 void WindowHiding::HideToTray() {
@@ -58,6 +83,10 @@ void WindowHiding::HideToTray() {
 }
 
 void WindowHiding::ShowFromTray() {
+    // A window hidden while minimised would be shown iconic again (X11 maps it in the state it has), and
+    // with the icon gone from the tray it would be out of reach: it leaves the minimised state before it
+    // is shown, keeping its other state (a maximised window comes back maximised).
+    if (f_.isHidden() && f_.isMinimized()) f_.setWindowState(f_.windowState() & ~Qt::WindowMinimized);
     TGTrayIcon_->setShowApp(true);
     if (f_.isMinimized()) f_.setWindowState(f_.windowState() & ~Qt::WindowMinimized);
     if (f_.isVisible()) {
@@ -116,6 +145,6 @@ void WindowHiding::optHideHintsClick() {
 
 void WindowHiding::pressSearchKeepingPage() {
     f_.RememberActivePage();
-    f_.bSearch->click();
+    f_.search().AutomaticSearch();
     f_.RestoreActivePage();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtGlobal>
 
 class HintSwitch;
 class TCacheFindForm;
@@ -33,9 +34,17 @@ protected:
 
 private:
     void minimiseApplication();
+    // The automatic search, with the page the user is on kept.
     void pressSearchKeepingPage();
+    // Boxes and dialogs of the program shown so far.
+    quint64 DialogsSoFar() const;
 
     TCacheFindForm& f_;
     TTrayIcon* TGTrayIcon_;
     HintSwitch* hints_;
+    quint64 dialogsShown_ = 0;
+    // What was open when the program last lost the activation: an activation that only ends one of the
+    // program's own boxes or dialogs starts no automatic search.
+    quint64 dialogsAtDeactivation_ = 0;
+    bool modalAtDeactivation_ = false;
 };

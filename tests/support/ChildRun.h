@@ -22,6 +22,8 @@ struct ChildSetup {
     rlim_t cpuSeconds = RLIM_INFINITY;
     bool namedTemporary = false; // the copies' temporaries get names, as on file systems without O_TMPFILE
     enum class Output { File, DevFull, ClosedPipe } output = Output::File;
+    QString workDir;         // the child's working folder; the test's own when empty
+    QStringList environment; // "NAME=value" entries added to the child's environment
 };
 
 struct ChildResult {
@@ -52,6 +54,9 @@ public:
             args.push_back(QFile::encodeName(a));
         std::vector<QByteArray> env{"PATH=/usr/bin:/bin", "HOME=/tmp", "LC_ALL=C.UTF-8", "TZ=UTC"};
         if (setup.namedTemporary) env.push_back("TROVEGLEANER_TEST_NAMED_TEMPORARY=1");
+        for (const QString& e : setup.environment)
+            env.push_back(QFile::encodeName(e));
+        const QByteArray workDir = QFile::encodeName(setup.workDir);
         std::vector<char*> argv, envp;
         for (QByteArray& a : args)
             argv.push_back(a.data());
@@ -78,6 +83,7 @@ public:
         if (pid_ == 0) {
             ::dup2(outFd, 1);
             ::dup2(errFd, 2);
+            if (!workDir.isEmpty() && ::chdir(workDir.constData()) != 0) ::_exit(126);
             const rlimit fileSize{setup.fileSize, setup.fileSize};
             const rlimit cpu{setup.cpuSeconds, setup.cpuSeconds};
             ::setrlimit(RLIMIT_FSIZE, &fileSize);
