@@ -1,5 +1,5 @@
 #include "app/CommandLine.h"
-#include "app/ProgramIdentity.h"
+#include "desktop/ProgramIdentity.h"
 #include "app/SessionEnd.h"
 #include "app/StartWindow.h"
 #include "window/CacheFind.h"

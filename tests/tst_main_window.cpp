@@ -3,7 +3,7 @@
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "desktop/HelpForm.h"
-#include "search/ColumnFill.h"
+#include "ui/ColumnFill.h"
 #include "search/SearchPage.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
-#include "app/ProgramIdentity.h"
+#include "desktop/ProgramIdentity.h"
 #include "core/MessageBox.h"
 #include "desktop/TrayIcon.h"
 #include "search/ResultList.h"

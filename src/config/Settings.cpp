@@ -6,7 +6,7 @@
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "core/ScreenFit.h"
-#include "search/ColumnFill.h"
+#include "ui/ColumnFill.h"
 
 #include <QCheckBox>
 #include <QComboBox>

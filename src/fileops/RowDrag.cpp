@@ -1,11 +1,11 @@
 #include "fileops/RowDrag.h"
 
 #include "base/FileNameCodec.h"
-#include "base/FileNames.h"
-#include "base/Medium.h"
-#include "core/CacheFind.h"
+#include "names/FileNames.h"
+#include "media/Medium.h"
+#include "core/MainForm.h"
 #include "core/ResultRow.h"
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 #include "platform/InterruptCleanup.h"
 
 #include <QApplication>

@@ -33,7 +33,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TCacheFindForm& f_;
+    MainForm& f_;
     std::shared_ptr<Files> files_;
     QPoint pressedAt_;
     bool pressedOnSelection_ = false; // the left button went down in the list and no drag ran yet

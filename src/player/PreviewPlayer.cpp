@@ -1,7 +1,7 @@
 #include "player/PreviewPlayer.h"
 
 #include "base/FileNameCodec.h"
-#include "base/FileNames.h"
+#include "names/FileNames.h"
 #include "base/PlayTime.h"
 #include "names/PlayableFiles.h"
 #include "core/MainForm.h"

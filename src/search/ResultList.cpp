@@ -31,7 +31,7 @@ RowOrder SortedRows(const QTreeWidget* list, int column, bool ascending) {
 }
 } // namespace
 
-ResultList::ResultList(TCacheFindForm& form) : f_(form) {
+ResultList::ResultList(MainForm& form) : f_(form) {
     f_.lwFiles->setItemDelegateForColumn(ResultRow::ColumnOf(ResultRow::AttributesOrType),
                                          new TypeCellDelegate(f_.lwFiles));
     connect(f_.lwFiles->header(), &QHeaderView::sectionClicked, this,

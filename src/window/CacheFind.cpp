@@ -14,7 +14,7 @@
 #include "fileops/RowDrag.h"
 #include "player/PreviewPlayer.h"
 #include "rename/RenamePage.h"
-#include "search/ColumnFill.h"
+#include "ui/ColumnFill.h"
 #include "search/ResultList.h"
 #include "search/SearchPage.h"
 #include "search/TypeAnalysis.h"

@@ -1,7 +1,7 @@
 #include "window/WindowHiding.h"
 
-#include "app/ProgramIdentity.h"
-#include "core/CacheFind.h"
+#include "desktop/ProgramIdentity.h"
+#include "window/CacheFind.h"
 #include "core/MessageBox.h"
 #include "desktop/HintSwitch.h"
 #include "desktop/TrayIcon.h"

@@ -1,4 +1,4 @@
-#include "search/ColumnFill.h"
+#include "ui/ColumnFill.h"
 
 #include <QEvent>
 #include <QHeaderView>
