@@ -13,7 +13,7 @@ namespace {
 constexpr qint64 kHeaderSize = 10;
 constexpr qint64 kWindowSize = 64 * 1024;
 
-quint32 BigEndian(const char* p, int bytes) {
+quint32 SizeBigEndian(const char* p, int bytes) {
     quint32 value = 0;
     for (int i = 0; i < bytes; ++i)
         value = value << 8 | uchar(p[i]);
@@ -187,12 +187,12 @@ Id3v2Names ReadFrames(TagBytes& bytes, qint64 position, const TagLayout& tag) {
             break;
         qint64 size = 0;
         if (v22) {
-            size = BigEndian(header + 3, 3);
+            size = SizeBigEndian(header + 3, 3);
         } else if (tag.version == 3) {
-            size = BigEndian(header + 4, 4);
+            size = SizeBigEndian(header + 4, 4);
         } else {
             // Some writers put a plain number where a sync-safe one belongs.
-            size = SyncSafe(header + 4).value_or(BigEndian(header + 4, 4));
+            size = SyncSafe(header + 4).value_or(SizeBigEndian(header + 4, 4));
         }
         const qint64 dataStart = position + headerSize;
         if (size > bytes.end() - dataStart) break;
@@ -243,7 +243,7 @@ Id3v2Names ReadId3v2Names(qint64 contentSize, const ContentBytes& read) {
         char size[4];
         if (!bytes.get(position, 4, size)) return {};
         if (tag.version == 3) {
-            position += 4 + qint64(BigEndian(size, 4));
+            position += 4 + qint64(SizeBigEndian(size, 4));
         } else {
             const std::optional<quint32> extended = SyncSafe(size);
             if (!extended) return {};

@@ -115,6 +115,22 @@ void SearchPage::Search(SearchKind kind) {
     if (!FolderCanBeSearched(kind)) return;
     if (stopPlaybackIfPlaying && stopPlaybackIfPlaying()) f_.PageCon->setCurrentWidget(f_.tsSearch);
 
+    const auto clearList = [this] {
+        f_.RenameRow = -1;
+        f_.lwFiles->clear();
+        // The streams of the last search are joined afresh from what the cache holds now.
+        AssembledMedia::clear();
+        // The new rows come in the order they are found: no column's order is shown any more.
+        f_.lwFiles->header()->setSortIndicatorShown(false);
+        const QString sixthCaption = f_.cbAutoAnalyze->isChecked() ? TypeCaption() : AttributesCaption();
+        if (f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType)) != sixthCaption) {
+            f_.lwFiles->headerItem()->setText(ResultRow::ColumnOf(ResultRow::AttributesOrType), sixthCaption);
+        }
+    };
+    // A search the user asked for starts from an empty list, also when its criteria turn out wrong; an
+    // automatic one keeps the list until it knows what it searches (and takes the user's work first).
+    if (!automatic) clearList();
+
     SearchCriteria criteria;
     if (f_.cbDate->isChecked()) {
         criteria.boundSecs = QDateTime(f_.dtpDate->date(), f_.dtpTime->time()).toSecsSinceEpoch();
@@ -142,16 +158,7 @@ void SearchPage::Search(SearchKind kind) {
         memory = ListMemory::Take(f_.lwFiles, f_.SearchRoot);
     }
 
-    f_.RenameRow = -1;
-    f_.lwFiles->clear();
-    // The streams of the last search are joined afresh from what the cache holds now.
-    AssembledMedia::clear();
-    // The new rows come in the order they are found: no column's order is shown any more.
-    f_.lwFiles->header()->setSortIndicatorShown(false);
-    const QString sixthCaption = f_.cbAutoAnalyze->isChecked() ? TypeCaption() : AttributesCaption();
-    if (f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType)) != sixthCaption) {
-        f_.lwFiles->headerItem()->setText(ResultRow::ColumnOf(ResultRow::AttributesOrType), sixthCaption);
-    }
+    if (automatic) clearList();
 
     SetSearchRunning(true);
     ++f_.SearchGeneration;
