@@ -180,8 +180,14 @@ private slots:
         QTest::newRow("type of today's caches") << "0123abcd_0"
                                                 << "M4A"
                                                 << "m4a";
-        QTest::newRow("flash video is not played") << "f_000124"
-                                                   << "FLV"
+        QTest::newRow("flash video, picture and sound") << "f_000124"
+                                                        << "FLV"
+                                                        << "flv";
+        QTest::newRow("transport stream") << "index_3"
+                                          << "TS"
+                                          << "ts";
+        QTest::newRow("flash movie is not played") << "f_000126"
+                                                   << "SWF"
                                                    << "-";
         QTest::newRow("attribute letters") << "f_000125"
                                            << "R "

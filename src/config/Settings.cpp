@@ -6,6 +6,7 @@
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "desktop/ScreenFit.h"
+#include "search/HeaderMenu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +36,6 @@ const QString kLanguage = QStringLiteral("Language");
 // The stored values of the language box's entries, in its order: the first follows the system.
 const QStringList kLanguageValues{QString(), QStringLiteral("ru"), QStringLiteral("en")};
 
-const int kColumnWidths[] = {100, 100, 250, 120, 70, 65};
 const QDateTime kDefaultMoment(QDate(1983, 6, 19), QTime(23, 59, 59));
 // A history list longer than this is taken for a damaged count: entries beyond it are not loaded.
 constexpr int kMaxStoredEntries = 1000;
@@ -44,6 +44,10 @@ constexpr int kMaxClientSide = 8192;
 
 QString columnKey(int i) {
     return QStringLiteral("lwFiles.Columns[") + QString::number(i) + QStringLiteral("].Width");
+}
+// Whether a column is shown; a file without the key shows it.
+QString columnShownKey(int i) {
+    return QStringLiteral("lwFiles.Columns[") + QString::number(i) + QStringLiteral("].Visible");
 }
 QString itemKey(const QComboBox* box, int i) {
     return box->objectName() + QStringLiteral(".Items[") + QString::number(i) + u']';
@@ -114,8 +118,12 @@ void SettingsStore::LoadSettings() {
             ini.readInt(kPosition, QStringLiteral("Top"), 200));
     f_.resize(std::clamp(ini.readInt(kPosition, QStringLiteral("ClientWidth"), 600), 0, kMaxClientSide),
               std::clamp(ini.readInt(kPosition, QStringLiteral("ClientHeight"), 450), 0, kMaxClientSide));
-    for (int i = 0; i < 6; ++i)
-        f_.lwFiles->setColumnWidth(i, std::max(0, ini.readInt(kPosition, columnKey(i), kColumnWidths[i])));
+    for (int i = 0; i < kListColumnCount; ++i) {
+        ListColumns::SetShown(f_.lwFiles, i, true);
+        f_.lwFiles->setColumnWidth(i, std::max(0, ini.readInt(kPosition, columnKey(i), kListColumnWidths[i])));
+        // The name column always stays.
+        if (i != 0 && !ini.readBool(kPosition, columnShownKey(i), true)) ListColumns::SetShown(f_.lwFiles, i, false);
+    }
     for (QWidget* w : {static_cast<QWidget*>(f_.bCopyName), static_cast<QWidget*>(f_.eTempNewName),
                        static_cast<QWidget*>(f_.bClearTempName)})
         w->setVisible(ini.readBool(kPosition, QString(w->objectName() + QStringLiteral(".Visible")), false));
@@ -201,8 +209,10 @@ void SettingsStore::SaveSettings() {
     ini.writeInt(kPosition, QStringLiteral("Left"), place.x());
     ini.writeInt(kPosition, QStringLiteral("ClientHeight"), size.height());
     ini.writeInt(kPosition, QStringLiteral("ClientWidth"), size.width());
-    for (int i = 0; i < 6; ++i)
-        ini.writeInt(kPosition, columnKey(i), f_.lwFiles->columnWidth(i));
+    for (int i = 0; i < kListColumnCount; ++i) {
+        ini.writeInt(kPosition, columnKey(i), ListColumns::WidthOf(f_.lwFiles, i));
+        ini.writeBool(kPosition, columnShownKey(i), !f_.lwFiles->isColumnHidden(i));
+    }
     for (QWidget* w : {static_cast<QWidget*>(f_.bCopyName), static_cast<QWidget*>(f_.eTempNewName),
                        static_cast<QWidget*>(f_.bClearTempName)})
         ini.writeBool(kPosition, QString(w->objectName() + QStringLiteral(".Visible")), !w->isHidden());

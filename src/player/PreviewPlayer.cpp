@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVideoWidget>
 
 #include <filesystem>
 #include <system_error>
@@ -43,7 +44,7 @@ bool SameFile(const QString& a, const QString& b) {
 } // namespace
 
 PreviewPlayer::PreviewPlayer(TCacheFindForm& form, DeviceFactory makeDevice)
-    : f_(form), makeDevice_(std::move(makeDevice)) {
+    : f_(form), makeDevice_(std::move(makeDevice)), video_(form.lwFiles) {
     if (!makeDevice_) makeDevice_ = [] { return std::make_unique<QtMediaDevice>(); };
     connect(f_.bPlay, &QAbstractButton::clicked, this, [this] { PlayCurrent(); });
     connect(f_.nPlay, &QAction::triggered, this, [this] { PlayCurrent(); });
@@ -88,6 +89,7 @@ MediaDevice& PreviewPlayer::mp() {
         mp_ = makeDevice_();
         // The device starts at the level the volume slider shows, and keeps it for every file.
         SetPlayerVolume(*mp_, f_.tbVolume->value());
+        mp_->setVideoOutput(video_.widget());
     }
     return *mp_;
 }
@@ -162,6 +164,7 @@ void PreviewPlayer::PlayCurrent() {
     RefreshPlayerDisplay();
     f_.PlayerLoaded = true;
     ShowPlaying(true);
+    ShowPicture();
 }
 
 void PreviewPlayer::FailedOpen(const QString& error) {
@@ -169,6 +172,12 @@ void PreviewPlayer::FailedOpen(const QString& error) {
     // Opening closed whatever the device played before: its controls must not go on showing playback.
     f_.PlayerTimer->stop();
     ShowPlaying(false);
+    ShowPicture();
+}
+
+void PreviewPlayer::ShowPicture() {
+    video_.setShown(mp_ && mp_->isOpen() && mp_->hasVideo() &&
+                    (f_.PlayerLoaded || mp_->mode() == MediaDevice::Mode::Playing));
 }
 
 void PreviewPlayer::StopPlayback() {
@@ -187,6 +196,7 @@ void PreviewPlayer::StopPlayback() {
         if (IsFile(copy)) ShellDeleteFile(&f_, copy);
         f_.PreviewCopyExt.clear();
     }
+    ShowPicture();
     stopping_ = false;
 }
 
@@ -229,6 +239,8 @@ void PreviewPlayer::PlayerTimerTimer() {
     TakeLengthFromDevice();
     f_.PlayerPosition = int(mp_->Position());
     RefreshPlayerDisplay();
+    // The framework may tell of the picture only once the medium plays.
+    ShowPicture();
 }
 
 void PreviewPlayer::lwFilesDblClick() {
@@ -288,4 +300,5 @@ void PreviewPlayer::ReleaseFile(const QString& path) {
     f_.PlayerLoaded = false;
     if (!f_.PreviewCopyExt.isEmpty() && PreviewCopyName(f_.AppDataDir, f_.PreviewCopyExt) == mp_->fileName())
         f_.PreviewCopyExt.clear();
+    ShowPicture();
 }

@@ -33,6 +33,7 @@ void QtMediaDevice::makePlayer() {
     delete player_;
     player_ = new QMediaPlayer(this);
     player_->setAudioOutput(output_);
+    player_->setVideoOutput(videoOutput_);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia) endOfMedia();
     });
@@ -184,4 +185,13 @@ MediaDevice::Mode QtMediaDevice::mode() const {
 
 void QtMediaDevice::setVolume(int volume) {
     output_->setVolume(float(volume) / 1000.0f);
+}
+
+void QtMediaDevice::setVideoOutput(QObject* output) {
+    videoOutput_ = output;
+    player_->setVideoOutput(output);
+}
+
+bool QtMediaDevice::hasVideo() const {
+    return open_ && player_->hasVideo();
 }

@@ -32,6 +32,8 @@ public:
     qint64 Length() const override;
     Mode mode() const override;
     void setVolume(int volume) override;
+    void setVideoOutput(QObject* output) override;
+    bool hasVideo() const override;
 
 private:
     void halt();
@@ -42,6 +44,7 @@ private:
     int openTimeoutMs_;
     QMediaPlayer* player_ = nullptr;
     QAudioOutput* output_ = nullptr;
+    QObject* videoOutput_ = nullptr;
     QString fileName_;
     bool open_ = false;
     // Qt's own stop would move back to the start, so a stop is a pause that reports itself as stopped.
