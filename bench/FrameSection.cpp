@@ -27,15 +27,33 @@ constexpr qint64 kVideoBytes = qint64(100) * 1024 * 1024;
 bool MakeVideo(const QString& path) {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty()) return false;
-    const int code = QProcess::execute(
-        ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=25", "-vf",
-                 "noise=alls=60:allf=t", "-c:v", "mpeg4", "-q:v", "2", "-g", "50", "-t", "600", "-fs",
-                 QString::number(kVideoBytes), "-movflags", "+faststart", path});
+    const int code = QProcess::execute(ffmpeg, {"-loglevel",
+                                                "error",
+                                                "-y",
+                                                "-f",
+                                                "lavfi",
+                                                "-i",
+                                                "testsrc2=s=1280x720:r=25",
+                                                "-vf",
+                                                "noise=alls=60:allf=t",
+                                                "-c:v",
+                                                "mpeg4",
+                                                "-q:v",
+                                                "2",
+                                                "-g",
+                                                "50",
+                                                "-t",
+                                                "600",
+                                                "-fs",
+                                                QString::number(kVideoBytes),
+                                                "-movflags",
+                                                "+faststart",
+                                                path});
     return code == 0 && QFileInfo(path).size() > kVideoBytes * 9 / 10;
 }
 
 struct FrameRun {
-    double ms = -1;         // until the picture was there
+    double ms = -1;          // until the picture was there
     double longestGapMs = 0; // the window's longest time without answering meanwhile
     bool made = false;
 };
@@ -85,10 +103,12 @@ bool RunFrameSection(const BenchOptions& options) {
     // The first picture also starts the media framework.
     const FrameRun cold = MeasureFrame(thumbs, video);
     bool ok = Check(cold.made, QStringLiteral("frames: the first picture was made"));
-    Figure first{QStringLiteral("frames.first_picture"), 1, QStringLiteral("pictures"), {cold.ms},
+    Figure first{QStringLiteral("frames.first_picture"),
+                 1,
+                 QStringLiteral("pictures"),
+                 {cold.ms},
                  QStringLiteral("window's longest pause %1 ms").arg(cold.longestGapMs, 0, 'f', 1)};
-    Figure again{QStringLiteral("frames.picture"), 1, QStringLiteral("pictures"), {},
-                 QString()};
+    Figure again{QStringLiteral("frames.picture"), 1, QStringLiteral("pictures"), {}, QString()};
     double longest = 0;
     for (int i = 0; i < options.repeats; ++i) {
         // Dropped from the cache, so that it is made anew.

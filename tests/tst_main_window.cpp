@@ -106,7 +106,8 @@ private slots:
         QCOMPARE(h->pConOpt->tabText(1), QString("Дополнительные"));
 
         // The six designed columns, then the duration and the site.
-        const QStringList columns{"Имя", "Новое имя", "Путь", "Дата", "Размер", "Атрибуты", "Длительность", "Сайт"};
+        const QStringList columns{"Имя",    "Новое имя", "Путь",         "Дата",
+                                  "Размер", "Атрибуты",  "Длительность", "Сайт"};
         const QList<int> widths{100, 100, 250, 120, 70, 65, 100, 120};
         QCOMPARE(h->lwFiles->columnCount(), 8);
         for (int i = 0; i < 8; ++i) {

@@ -18,13 +18,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
+Q_DECLARE_METATYPE(ContentAnalysis)
+
 namespace {
 constexpr int kDuration = ResultRow::ColumnOf(ResultRow::Duration);
 constexpr int kSite = ResultRow::ColumnOf(ResultRow::Site);
 constexpr int kPath = ResultRow::ColumnOf(ResultRow::Folder);
 
-ContentAnalysis Analysis(std::optional<double> seconds, const QString& site, bool video = false, int width = 0,
-                         int height = 0, const QString& codec = {}) {
+ContentAnalysis Analysis(std::optional<double> seconds, const QString& site, bool video = false,
+                         int width = 0, int height = 0, const QString& codec = {}) {
     ContentAnalysis analysis;
     analysis.facts.durationSeconds = seconds;
     analysis.facts.hasVideo = video;
@@ -65,7 +67,8 @@ private slots:
     // The two columns come after the six designed ones, which keep their captions and widths.
     void columnsAfterTheDesignedOnes() {
         FormHarness h;
-        const QStringList captions{"Имя", "Новое имя", "Путь", "Дата", "Размер", "Атрибуты", "Длительность", "Сайт"};
+        const QStringList captions{"Имя",    "Новое имя", "Путь",         "Дата",
+                                   "Размер", "Атрибуты",  "Длительность", "Сайт"};
         QCOMPARE(h->lwFiles->columnCount(), captions.size());
         for (int i = 0; i < captions.size(); ++i) {
             QCOMPARE(h->lwFiles->headerItem()->text(i), captions[i]);
@@ -84,13 +87,20 @@ private slots:
         QTest::newRow("video with size and codec")
             << Analysis(187.4, "example.com", true, 1280, 720, "VP9") << "3:07" << QString("1280 × 720, VP9")
             << "example.com" << true;
-        QTest::newRow("hours") << Analysis(3735, "b.example") << "1:02:15" << QString() << "b.example" << false;
-        QTest::newRow("video, size only") << Analysis(5, {}, true, 640, 360) << "0:05" << "640 × 360" << "" << true;
-        QTest::newRow("video, codec only") << Analysis(5, {}, true, 0, 0, "H.264") << "0:05" << "H.264" << ""
-                                           << true;
-        QTest::newRow("unknown duration") << Analysis(std::nullopt, "c.example", true) << "" << "" << "c.example"
-                                          << true;
-        QTest::newRow("no file of a cache") << Analysis(61, {}) << "1:01" << "" << "" << false;
+        QTest::newRow("hours") << Analysis(3735, "b.example") << "1:02:15" << QString() << "b.example"
+                               << false;
+        QTest::newRow("video, size only") << Analysis(5, {}, true, 640, 360) << "0:05"
+                                          << "640 × 360"
+                                          << "" << true;
+        QTest::newRow("video, codec only") << Analysis(5, {}, true, 0, 0, "H.264") << "0:05"
+                                           << "H.264"
+                                           << "" << true;
+        QTest::newRow("unknown duration") << Analysis(std::nullopt, "c.example", true) << ""
+                                          << ""
+                                          << "c.example" << true;
+        QTest::newRow("no file of a cache") << Analysis(61, {}) << "1:01"
+                                            << ""
+                                            << "" << false;
     }
     void cellsFromTheAnalysis() {
         QFETCH(ContentAnalysis, analysis);
@@ -198,8 +208,6 @@ private slots:
         QCOMPARE(damaged->lwFiles->columnWidth(kDuration), 100);
     }
 };
-
-Q_DECLARE_METATYPE(ContentAnalysis)
 
 QTEST_MAIN(MediaColumnsTest)
 #include "tst_media_columns.moc"

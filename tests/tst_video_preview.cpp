@@ -62,9 +62,10 @@ public:
         player = made.get();
         h->setPlayback(std::move(made));
         video = player->video().widget();
-        QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, video, [this](const QVideoFrame& frame) {
-            if (frame.isValid()) ++frames;
-        });
+        QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, video,
+                         [this](const QVideoFrame& frame) {
+                             if (frame.isValid()) ++frames;
+                         });
     }
     int row(const QString& name, const QString& original, const QString& type = {}) {
         tree.file(name, Original(original));
@@ -108,7 +109,8 @@ private slots:
 
         const int mp4 = r.row(QStringLiteral("clip.mp4"), QStringLiteral("clip.mp4"));
         // A cache entry without an extension plays through a copy named after its type.
-        const int webm = r.row(QStringLiteral("0a1b2c3d_0"), QStringLiteral("movie.webm"), QStringLiteral("WEBM"));
+        const int webm =
+            r.row(QStringLiteral("0a1b2c3d_0"), QStringLiteral("movie.webm"), QStringLiteral("WEBM"));
         const int audio = r.row(QStringLiteral("tone.ogg"), QStringLiteral("tone.ogg"));
 
         Select(r.h, mp4);
@@ -141,7 +143,8 @@ private slots:
     void placeAtTheSmallestSize() {
         FormHarness h;
         auto state = std::make_shared<FakeDeviceState>();
-        auto made = std::make_unique<PreviewPlayer>(h.form(), [state] { return std::make_unique<FakeMediaDevice>(state); });
+        auto made = std::make_unique<PreviewPlayer>(
+            h.form(), [state] { return std::make_unique<FakeMediaDevice>(state); });
         PreviewPlayer* player = made.get();
         h->setPlayback(std::move(made));
         TestTree tree;
@@ -156,13 +159,14 @@ private slots:
         QVERIFY(player->IsPlaying());
         QWidget* video = h->findChild<QVideoWidget*>(QStringLiteral("vwPreview"));
         QVERIFY(video && video->isVisible());
-        QCOMPARE(state->videoOutput, video);
+        QCOMPARE(state->videoOutput, static_cast<QObject*>(video));
         for (const QSize size : {QSize(583, 398), QSize(1200, 800)}) {
             h.form().resize(size);
             QCoreApplication::processEvents();
             const QRect rows(h->lwFiles->viewport()->mapTo(h->centralWidget(), QPoint(0, 0)),
                              h->lwFiles->viewport()->size());
-            QVERIFY2(rows.contains(video->geometry()), qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+            QVERIFY2(rows.contains(video->geometry()),
+                     qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
             QVERIFY(!video->geometry().intersects(h->PageCon->geometry()));
             QVERIFY(video->width() >= 112 && video->height() >= 63);
             QVERIFY(video->width() < rows.width() / 2);
@@ -174,7 +178,8 @@ private slots:
     void pictureFollowsTheLoadedMedium() {
         FormHarness h;
         auto state = std::make_shared<FakeDeviceState>();
-        auto made = std::make_unique<PreviewPlayer>(h.form(), [state] { return std::make_unique<FakeMediaDevice>(state); });
+        auto made = std::make_unique<PreviewPlayer>(
+            h.form(), [state] { return std::make_unique<FakeMediaDevice>(state); });
         PreviewPlayer* player = made.get();
         h->setPlayback(std::move(made));
         TestTree tree;
@@ -252,7 +257,8 @@ private slots:
         QVERIFY(QToolTip::isVisible());
         QVERIFY(QToolTip::text().contains(QStringLiteral("https://example.com/clip.mp4")));
         QVERIFY(!QToolTip::text().contains(QStringLiteral("<img")));
-        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().contains(QStringLiteral("<img src=\"data:image/png;base64,")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QToolTip::text().contains(QStringLiteral("<img src=\"data:image/png;base64,")), 15000);
         QVERIFY(QToolTip::text().contains(QStringLiteral("example.com/clip.mp4")));
         QCOMPARE(thumbs.cache().count(), 1);
 
@@ -293,7 +299,8 @@ private slots:
         Thumbnailer& thumbs = h->resultList().frameTooltip().thumbnailer();
         QStringList ready;
         thumbs.ready = [&ready](const QString& path) { ready << path; };
-        QFile entryFile(QStringLiteral(TROVEGLEANER_TEST_DATA "/cache/chromium/Cache_Data/bd103eab1eae1813_0"));
+        QFile entryFile(
+            QStringLiteral(TROVEGLEANER_TEST_DATA "/cache/chromium/Cache_Data/bd103eab1eae1813_0"));
         QVERIFY(entryFile.open(QIODevice::ReadOnly));
         const QString entry = tree.file(QStringLiteral("bd103eab1eae1813_0"), entryFile.readAll());
         QVERIFY(thumbs.picture(entry).isNull());

@@ -18,7 +18,8 @@ const QStringList& PlayableExts() {
 // Recognised types played through a copy: the above, and MPEG transport streams, which are recognised
 // by their content only (a file called "*.ts" is as often a program's source).
 bool IsPlayableType(const QString& type) {
-    return PlayableExts().contains(type, Qt::CaseInsensitive) || type.compare(u"ts", Qt::CaseInsensitive) == 0;
+    return PlayableExts().contains(type, Qt::CaseInsensitive) ||
+           type.compare(u"ts", Qt::CaseInsensitive) == 0;
 }
 } // namespace
 

@@ -120,9 +120,11 @@ void SettingsStore::LoadSettings() {
               std::clamp(ini.readInt(kPosition, QStringLiteral("ClientHeight"), 450), 0, kMaxClientSide));
     for (int i = 0; i < kListColumnCount; ++i) {
         ListColumns::SetShown(f_.lwFiles, i, true);
-        f_.lwFiles->setColumnWidth(i, std::max(0, ini.readInt(kPosition, columnKey(i), kListColumnWidths[i])));
+        f_.lwFiles->setColumnWidth(i,
+                                   std::max(0, ini.readInt(kPosition, columnKey(i), kListColumnWidths[i])));
         // The name column always stays.
-        if (i != 0 && !ini.readBool(kPosition, columnShownKey(i), true)) ListColumns::SetShown(f_.lwFiles, i, false);
+        if (i != 0 && !ini.readBool(kPosition, columnShownKey(i), true))
+            ListColumns::SetShown(f_.lwFiles, i, false);
     }
     for (QWidget* w : {static_cast<QWidget*>(f_.bCopyName), static_cast<QWidget*>(f_.eTempNewName),
                        static_cast<QWidget*>(f_.bClearTempName)})

@@ -75,7 +75,8 @@ void SetDuration(QTreeWidgetItem* row, const QString& text, qint64 milliseconds)
     if (auto* item = dynamic_cast<ResultItem*>(row)) {
         item->setDurationMs(milliseconds);
     } else {
-        row->setData(ColumnOf(Duration), kNumberRole, milliseconds >= 0 ? QVariant(milliseconds) : QVariant());
+        row->setData(ColumnOf(Duration), kNumberRole,
+                     milliseconds >= 0 ? QVariant(milliseconds) : QVariant());
     }
     SetCell(row, Duration, text);
 }

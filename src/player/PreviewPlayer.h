@@ -64,8 +64,9 @@ private:
 
     TCacheFindForm& f_;
     DeviceFactory makeDevice_;
-    std::unique_ptr<MediaDevice> mp_;
+    // Before the device, which sends its picture there until it goes.
     VideoPane video_;
+    std::unique_ptr<MediaDevice> mp_;
     // Length of the open track as last shown; 0 while the device does not know it.
     qint64 lengthMs_ = 0;
     // Keeps the refresh inside StopPlayback from stopping again (a track shorter than a second).

@@ -14,7 +14,11 @@ constexpr int kMaxWidth = 360;
 constexpr int kMargin = 4;
 } // namespace
 
-VideoPane::VideoPane(QTreeWidget* list) : QObject(list), list_(list) {}
+VideoPane::VideoPane(QTreeWidget* list) : list_(list) {}
+
+VideoPane::~VideoPane() {
+    delete video_;
+}
 
 QVideoWidget* VideoPane::widget() {
     if (video_) return video_;
@@ -68,6 +72,7 @@ void VideoPane::place() {
         height = roomHeight;
         width = height * 16 / 9;
     }
-    const QPoint at = viewport->mapTo(list_->parentWidget(), QPoint(viewport->width() - width - kMargin, kMargin));
+    const QPoint at =
+        viewport->mapTo(list_->parentWidget(), QPoint(viewport->width() - width - kMargin, kMargin));
     video_->setGeometry(at.x(), at.y(), width, height);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QVideoWidget>
 
 class QTreeWidget;
-class QVideoWidget;
 
 // The picture of the medium the preview plays: a QVideoWidget named "vwPreview" in the top right corner
 // of the result list, over its rows, so that it is seen whichever page is open and takes no room from
@@ -13,6 +14,7 @@ class QVideoWidget;
 class VideoPane final : public QObject {
 public:
     explicit VideoPane(QTreeWidget* list);
+    ~VideoPane() override;
 
     // The widget, made when first asked for.
     QVideoWidget* widget();
@@ -26,5 +28,5 @@ private:
     void place();
 
     QTreeWidget* list_;
-    QVideoWidget* video_ = nullptr;
+    QPointer<QVideoWidget> video_;
 };

@@ -4,8 +4,10 @@
 #include "ui/MainWindowUi.h"
 
 #include <QHeaderView>
+#include <QMap>
 #include <QMenu>
 #include <QTreeWidget>
+#include <QVariant>
 
 namespace {
 const char* const kHiddenWidths = "hiddenColumnWidths";

@@ -19,7 +19,8 @@ QString PictureText(const MediaFacts& facts) {
 
 void ShowMediaFacts(QTreeWidgetItem* row, const ContentAnalysis& analysis) {
     const MediaFacts& facts = analysis.facts;
-    const bool known = facts.durationSeconds && std::isfinite(*facts.durationSeconds) && *facts.durationSeconds >= 0;
+    const bool known =
+        facts.durationSeconds && std::isfinite(*facts.durationSeconds) && *facts.durationSeconds >= 0;
     ResultRow::SetDuration(row, known ? FormatDuration(facts.durationSeconds) : QString(),
                            known ? qint64(std::llround(*facts.durationSeconds * 1000.0)) : -1);
     row->setToolTip(ResultRow::ColumnOf(ResultRow::Duration), PictureText(facts));
@@ -37,6 +38,10 @@ __attribute__((weak)) QString FormatDuration(const std::optional<double>& second
     if (!seconds || !std::isfinite(*seconds) || *seconds < 0) return {};
     const qint64 total = qint64(*seconds);
     const qint64 h = total / 3600, m = total / 60 % 60, s = total % 60;
-    if (h > 0) return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    if (h > 0)
+        return QStringLiteral("%1:%2:%3")
+            .arg(h)
+            .arg(m, 2, 10, QLatin1Char('0'))
+            .arg(s, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
 }

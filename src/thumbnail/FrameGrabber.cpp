@@ -9,7 +9,8 @@
 
 namespace {
 QUrl FileUrl(const QString& path) {
-    return QUrl::fromEncoded(QByteArrayLiteral("file://") + FileNameCodec::encode(path).toPercentEncoding("/"));
+    return QUrl::fromEncoded(QByteArrayLiteral("file://") +
+                             FileNameCodec::encode(path).toPercentEncoding("/"));
 }
 
 // A seek may land on the key frame before the place asked for, and the frames from there come at the
@@ -41,7 +42,8 @@ void FrameGrabber::start(Done done) {
         }
     });
     connect(player_, &QMediaPlayer::errorOccurred, this, [this] { finish({}); });
-    connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { frameArrived(frame); });
+    connect(sink_, &QVideoSink::videoFrameChanged, this,
+            [this](const QVideoFrame& frame) { frameArrived(frame); });
     timeout_.start(timeoutMs_);
     player_->setSource(FileUrl(path_));
 }

@@ -22,8 +22,8 @@ FrameTooltip::~FrameTooltip() {
 QString FrameTooltip::TooltipText(const QString& text, const QImage& picture) {
     QString html;
     if (!text.isEmpty())
-        html += QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
-                QStringLiteral("</p>");
+        html += QStringLiteral("<p style=\"white-space:pre\">") +
+                text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) + QStringLiteral("</p>");
     if (!picture.isNull()) {
         QByteArray png;
         QBuffer buffer(&png);

@@ -19,7 +19,8 @@ QString PlayableFile(const QString& path, const QString& copy) {
     const ContentReader reader(path);
     if (!reader.isOpen()) return {};
     const MediumLayout& medium = reader.medium();
-    if (!reader.entry().isEntry() && medium.joinedPieces == 0 && medium.pieces.size() <= 1 && medium.encoding.isEmpty())
+    if (!reader.entry().isEntry() && medium.joinedPieces == 0 && medium.pieces.size() <= 1 &&
+        medium.encoding.isEmpty())
         return path;
     if (reader.size() > kMaxCopyBytes) return {};
     const ContentCopyResult result =
@@ -69,8 +70,11 @@ void Thumbnailer::pump() {
         waiting_.pop_front();
         busy_.insert(job.key);
         peak_ = std::max(peak_, ++running_);
-        if (!copyFolder_) copyFolder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/Trovegleaner-frames-XXXXXX"));
-        const QString copy = copyFolder_->isValid() ? copyFolder_->filePath(QString::number(++copies_)) : QString();
+        if (!copyFolder_)
+            copyFolder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                          QStringLiteral("/Trovegleaner-frames-XXXXXX"));
+        const QString copy =
+            copyFolder_->isValid() ? copyFolder_->filePath(QString::number(++copies_)) : QString();
         // Reading the medium (and copying it) is the helper's; the framework's player lives on this thread.
         pool_.start([this, job, copy] {
             const QString playable = PlayableFile(job.path, copy);

@@ -21,9 +21,9 @@
 class Thumbnailer final : public QObject {
 public:
     static constexpr int kMaxRunning = 2;
-    static constexpr int kWidth = 240;                       // pixels, at most
+    static constexpr int kWidth = 240;                      // pixels, at most
     static constexpr qint64 kCacheBytes = 24 * 1024 * 1024; // about a hundred pictures
-    static constexpr int kMaxWaiting = 16;                   // requests beyond it drop the oldest
+    static constexpr int kMaxWaiting = 16;                  // requests beyond it drop the oldest
 
     explicit Thumbnailer(QObject* parent = nullptr);
     ~Thumbnailer() override;

@@ -113,9 +113,7 @@ public:
         s_->volume = volume;
     }
 
-    void setVideoOutput(QObject* output) override {
-        s_->videoOutput = output;
-    }
+    void setVideoOutput(QObject* output) override { s_->videoOutput = output; }
     bool hasVideo() const override { return s_->open && s_->withVideo.contains(s_->fileName); }
 
 private:
