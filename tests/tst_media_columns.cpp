@@ -115,6 +115,44 @@ private slots:
         QVERIFY(row->toolTip(kDuration).isEmpty());
     }
 
+    // An analysing search fills the cells from the real files: the originals a browser fetched (no cache
+    // entries: no site) and the Chromium cache that holds them (the page's site).
+    void filledByTheAnalysingSearch() {
+        TestTree tree;
+        const QString data = QStringLiteral(TROVEGLEANER_TEST_DATA "/cache/");
+        for (const QString& name : {"clip.mp4", "movie.webm", "tone.ogg"})
+            QVERIFY(QFile::copy(data + "originals/" + name, tree.root() + name));
+        tree.folder(QStringLiteral("chromium"));
+        QFile::copy(data + "chromium/Cache_Data/2638cf3c2ee8df5e_0", tree.root() + "chromium/2638cf3c2ee8df5e_0");
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        h.setPath(tree.root());
+        h->cbSubDirs->setChecked(true);
+        h->cbAutoAnalyze->setChecked(true);
+        h.search();
+        const auto row = [&h](const QString& name) -> QTreeWidgetItem* {
+            const int at = int(h.captions().indexOf(name));
+            return at < 0 ? nullptr : h->lwFiles->topLevelItem(at);
+        };
+        QTreeWidgetItem* clip = row(QStringLiteral("clip.mp4"));
+        QTreeWidgetItem* movie = row(QStringLiteral("movie.webm"));
+        QTreeWidgetItem* tone = row(QStringLiteral("tone.ogg"));
+        QVERIFY(clip && movie && tone);
+        QCOMPARE(clip->text(kDuration), QStringLiteral("0:01"));
+        QCOMPARE(movie->text(kDuration), QStringLiteral("0:01"));
+        QVERIFY(!tone->text(kDuration).isEmpty());
+        QVERIFY(clip->toolTip(kDuration).startsWith(QStringLiteral("160 × 120")));
+        QVERIFY(movie->toolTip(kDuration).startsWith(QStringLiteral("160 × 120")));
+        QVERIFY(tone->toolTip(kDuration).isEmpty());
+        QVERIFY(clip->data(0, ResultRow::kVideoRole).toBool() && !tone->data(0, ResultRow::kVideoRole).toBool());
+        for (QTreeWidgetItem* plain : {clip, movie, tone})
+            QVERIFY(plain->text(kSite).isEmpty());
+        // The cache entry of the same clip is one row with the file (identical media) or a row of its own
+        // with the page's site.
+        if (QTreeWidgetItem* entry = row(QStringLiteral("2638cf3c2ee8df5e_0")))
+            QVERIFY(entry->text(kSite).contains(QStringLiteral("127.0.0.1")));
+    }
+
     // By value: "1:05" before "1:02:15" before "10:00" (their texts would sort otherwise); an unknown
     // duration first; the order turns on a second click.
     void durationSortsByValue() {

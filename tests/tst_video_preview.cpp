@@ -174,7 +174,8 @@ private slots:
     }
 
     // The player's logic over the fake device: the picture shows for a medium with one, also when played
-    // by a double-click, and goes when an audio file plays or the file is let go of.
+    // by a double-click, stays while paused, and goes when an audio file plays, on a stop, or when the file
+    // is let go of.
     void pictureFollowsTheLoadedMedium() {
         FormHarness h;
         auto state = std::make_shared<FakeDeviceState>();
@@ -204,6 +205,11 @@ private slots:
         Select(h, film);
         player->lwFilesDblClick();
         QVERIFY(player->video().isShown());
+        // Stopped, the list's rows are free again.
+        h->bStop->click();
+        QVERIFY(!player->video().isShown());
+        h->bPlay->click();
+        QVERIFY(player->IsPlaying() && player->video().isShown());
         player->ReleaseFile(tree.root() + QStringLiteral("film.mp4"));
         QVERIFY(!player->video().isShown());
     }

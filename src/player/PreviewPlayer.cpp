@@ -175,9 +175,11 @@ void PreviewPlayer::FailedOpen(const QString& error) {
     ShowPicture();
 }
 
+// Only while the medium plays or is paused: once stopped (also at its end) the list's rows are free again.
 void PreviewPlayer::ShowPicture() {
+    const MediaDevice::Mode mode = Mode();
     video_.setShown(mp_ && mp_->isOpen() && mp_->hasVideo() &&
-                    (f_.PlayerLoaded || mp_->mode() == MediaDevice::Mode::Playing));
+                    (mode == MediaDevice::Mode::Playing || mode == MediaDevice::Mode::Paused));
 }
 
 void PreviewPlayer::StopPlayback() {

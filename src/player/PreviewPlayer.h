@@ -59,7 +59,7 @@ private:
     void ShowPlaying(bool playing);
     void TakeLengthFromDevice();
     void FailedOpen(const QString& error);
-    // The picture is shown while a medium with one is loaded for the current row or plays.
+    // The picture is shown while a medium with one plays or is paused.
     void ShowPicture();
 
     TCacheFindForm& f_;

@@ -10,7 +10,7 @@ class QTreeWidget;
 // of the result list, over its rows, so that it is seen whichever page is open and takes no room from
 // the pages (they have none to spare at the window's smallest size). It is a fraction of the list's width
 // and follows the list when the window is resized. Made on the first play (making it starts the media
-// framework's video part); hidden while nothing with a picture is loaded.
+// framework's video part); hidden unless a medium with a picture plays or is paused.
 class VideoPane final : public QObject {
 public:
     explicit VideoPane(QTreeWidget* list);

@@ -15,10 +15,6 @@ FrameTooltip::FrameTooltip(QTreeWidget* list, std::function<QString(const QTreeW
     list_->viewport()->installEventFilter(this);
 }
 
-FrameTooltip::~FrameTooltip() {
-    list_->viewport()->removeEventFilter(this);
-}
-
 QString FrameTooltip::TooltipText(const QString& text, const QImage& picture) {
     QString html;
     if (!text.isEmpty())

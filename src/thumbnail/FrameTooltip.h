@@ -13,12 +13,11 @@ class Thumbnailer;
 
 // The tooltip of a video row's name: its text (the web address, the pieces) and a frame of the medium.
 // While the frame is being made the text alone is shown; the tooltip shows the frame as soon as it is
-// ready, if the pointer is still on that name.
+// ready, if the pointer is still on that name. A child of the list, which it goes with.
 class FrameTooltip final : public QObject {
 public:
     // pathOf gives the file of a row.
     FrameTooltip(QTreeWidget* list, std::function<QString(const QTreeWidgetItem*)> pathOf);
-    ~FrameTooltip() override;
 
     Thumbnailer& thumbnailer() { return *thumbnailer_; }
     // The tooltip's rich text for a row's text and picture.
