@@ -232,9 +232,11 @@ private slots:
         QVERIFY(cache.contains("a") && !cache.contains("c"));
         cache.insert("huge", QImage(1000, 1000, QImage::Format_RGB32));
         QVERIFY(!cache.contains("huge") && cache.contains("a"));
-        cache.setBudget(picture.sizeInBytes());
-        QVERIFY(cache.bytes() <= picture.sizeInBytes());
+        // A smaller budget drops the least recently used first.
+        cache.setBudget(cache.bytes() - 1);
         QCOMPARE(cache.count(), 1);
+        QVERIFY(cache.contains("a"));
+        QVERIFY(cache.bytes() <= cache.budget());
     }
 
     // Hovering a video's name answers at once with the text it has; the frame comes in the background and

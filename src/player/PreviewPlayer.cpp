@@ -133,6 +133,7 @@ void PreviewPlayer::PlayCurrent() {
             mp().Pause(); // resumes
         }
         if (!f_.PlayerTimer->isActive()) f_.PlayerTimer->start();
+        ShowPicture();
         return;
     }
     QString path = CurrentPath();

@@ -45,6 +45,9 @@ QtMediaDevice::~QtMediaDevice() {
 
 bool QtMediaDevice::Open(QString& error) {
     Close();
+    // After a video the framework goes on saying that the next file has a picture too; a new player knows
+    // only the file it opens.
+    if (player_->hasVideo()) makePlayer();
     QString firstError;
     bool finished = false;
     QEventLoop loop;

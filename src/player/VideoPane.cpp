@@ -14,7 +14,12 @@ constexpr int kMaxWidth = 360;
 constexpr int kMargin = 4;
 } // namespace
 
-VideoPane::VideoPane(QTreeWidget* list) : list_(list) {}
+// The filters go on now: installed while the list delivers an event (the first play starts from a
+// double-click), the list would hand that event to its filters once more.
+VideoPane::VideoPane(QTreeWidget* list) : list_(list) {
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+}
 
 VideoPane::~VideoPane() {
     delete video_;
@@ -28,8 +33,6 @@ QVideoWidget* VideoPane::widget() {
     video_->setAttribute(Qt::WA_StyledBackground);
     video_->setStyleSheet(QStringLiteral("background: black"));
     video_->hide();
-    list_->installEventFilter(this);
-    list_->viewport()->installEventFilter(this);
     place();
     return video_;
 }

@@ -45,7 +45,7 @@ ResultList::ResultList(TCacheFindForm& form) : f_(form) {
     connect(f_.miClear, &QAction::triggered, this, [this] { miClearClick(); });
     EnablePopupItems(false);
     new HeaderMenu(f_.lwFiles); // owned by the list
-    frames_ = new FrameTooltip(f_.lwFiles, [this](const QTreeWidgetItem* row) {
+    frames_ = new FrameTooltip(f_.lwFiles, [this](const QTreeWidgetItem* row) -> QString {
         return f_.SearchRoot + ResultRow::CellText(row, ResultRow::Folder) + row->text(ResultRow::kCaption);
     });
 }
