@@ -2,18 +2,20 @@
 // recognition of the content head, and the name taken from the entry's address; the same bytes as a
 // sparse entry's ranges file (its medium is never called whole unless its ranges cover it), as response
 // headers, and as an encoded body (decoding stays within its bound); as a snappy-framed stream fed in
-// pieces (every chunk out at most 64 KiB, the whole within its bound) and as a Cache Storage record.
+// pieces (every chunk out at most 64 KiB, the whole within its bound) and as a Cache Storage record. A
+// recognised body's media facts are read too.
 
 #include "base/BodyDecoder.h"
 #include "base/ByteSource.h"
 #include "base/CacheEntry.h"
 #include "base/CacheStorageMetadata.h"
+#include "base/FileHead.h"
+#include "base/MediaFacts.h"
 #include "base/Medium.h"
+#include "base/ProposedName.h"
 #include "base/ResponseHeaders.h"
 #include "base/SnappyFrames.h"
 #include "base/SparseEntry.h"
-#include "base/FileHead.h"
-#include "base/ProposedName.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -81,7 +83,8 @@ void CheckSnappyFrames(const QByteArray& bytes) {
     if (r == SnappyFrameDecoder::Result::More) std::abort();
     // A chunk of n stored bytes gives at most 64 KiB, and no chunk is shorter than 4 bytes with its CRC.
     if (out > (stream.size() / 8 + 1) * 65536) std::abort();
-    if (decoder.feed("x", 1, sink) != SnappyFrameDecoder::Result::Error && r == SnappyFrameDecoder::Result::Error)
+    if (decoder.feed("x", 1, sink) != SnappyFrameDecoder::Result::Error &&
+        r == SnappyFrameDecoder::Result::Error)
         std::abort();
 }
 
@@ -102,9 +105,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (entry.bodyOffset < 0 || entry.bodySize < 0 || entry.bodyOffset > qint64(size) ||
             entry.bodySize > qint64(size) - entry.bodyOffset)
             std::abort();
-        const QByteArray head = memory.bytesAt(entry.bodyOffset, std::min<qint64>(entry.bodySize, kModernHeadSize));
+        const QByteArray head =
+            memory.bytesAt(entry.bodyOffset, std::min<qint64>(entry.bodySize, kModernHeadSize));
         const QString type = RecogniseType(head);
-        if (!type.isEmpty()) TypedFileName(QStringLiteral("entry_0"), entry.address, type);
+        if (!type.isEmpty()) {
+            TypedFileName(QStringLiteral("entry_0"), entry.address, type);
+            // The body's facts, read only inside the body.
+            const auto readBody = [&](qint64 offset, qint64 count, char* out) {
+                if (offset < 0 || count < 0 || offset > entry.bodySize || count > entry.bodySize - offset)
+                    std::abort();
+                return memory.readAt(entry.bodyOffset + offset, count, out);
+            };
+            const MediaFacts facts = ReadMediaFactsOf(entry.bodySize, readBody, type);
+            if (facts.durationSeconds && !(*facts.durationSeconds > 0)) std::abort();
+        }
     }
     RecogniseType(bytes.left(kModernHeadSize));
     CheckSparse(memory, bytes);

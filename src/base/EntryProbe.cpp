@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +29,7 @@ constexpr int kMostThreads = 4;
 constexpr size_t kEntriesPerThread = 64;
 
 std::atomic<int> chosenThreads{0};
+std::atomic<bool> readFacts{true};
 
 int ThreadCount(size_t entries) {
     const int chosen = chosenThreads.load(std::memory_order_relaxed);
@@ -86,11 +87,14 @@ ContentAnalysis AnalyseContent(const ContentReader& reader, const QString& path)
     }
     if (out.content.type.isEmpty()) return out;
     const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
-    if (out.content.type == QStringLiteral("MP3") || SplitFileName(fileName).extension == QStringLiteral("mp3")) {
+    if (out.content.type == QStringLiteral("MP3") ||
+        SplitFileName(fileName).extension == QStringLiteral("mp3")) {
         Id3v1Tag tag;
         out.tagName = TagDerivedName(tag, reader);
     }
     out.print = IdenticalMedia::PrintOf(reader, out.content.size);
+    if (readFacts.load(std::memory_order_relaxed)) out.facts = ReadMediaFacts(reader, out.content.type);
+    out.site = !out.content.entry.site.isEmpty() ? out.content.entry.site : AddressHost(out.content.address);
     out.typedName = TypedFileName(fileName, NamingAddress(out.content), out.content.type);
     return out;
 }
@@ -102,7 +106,8 @@ QString PreparedMediaName(const ContentAnalysis& analysis, const QString& fileNa
 }
 
 std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderPath,
-                                            const std::vector<QByteArray>& names, const std::vector<char>& analyse,
+                                            const std::vector<QByteArray>& names,
+                                            const std::vector<char>& analyse,
                                             const std::function<bool()>& keepGoing, const ProbedRows& rows) {
     std::vector<ProbedEntry> out(names.size());
     const quint64 run = ++latestRun;
@@ -173,8 +178,8 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
     return out;
 }
 
-std::vector<std::shared_ptr<const AssembledStream>> FolderEntries::take(std::vector<ProbedEntry> probes,
-                                                                        const std::vector<QByteArray>& names) {
+std::vector<std::shared_ptr<const AssembledStream>>
+FolderEntries::take(std::vector<ProbedEntry> probes, const std::vector<QByteArray>& names) {
     clear();
     probes_ = std::move(probes);
     std::vector<StreamAssembly::EntryFacts> facts;
@@ -201,6 +206,10 @@ void FolderEntries::clear() {
 ProbedEntry* FolderEntries::find(const QString& name) {
     const auto at = byName_.constFind(name);
     return at == byName_.constEnd() ? nullptr : &probes_[size_t(*at)];
+}
+
+void SetMediaFactsReading(bool on) {
+    readFacts.store(on, std::memory_order_relaxed);
 }
 
 void SetEntryProbeThreads(int threads) {
