@@ -9,13 +9,13 @@
 #include "base/ByteSource.h"
 #include "base/CacheEntry.h"
 #include "base/CacheStorageMetadata.h"
-#include "base/FileHead.h"
 #include "base/MediaFacts.h"
 #include "base/Medium.h"
-#include "base/ProposedName.h"
 #include "base/ResponseHeaders.h"
 #include "base/SnappyFrames.h"
 #include "base/SparseEntry.h"
+#include "base/FileHead.h"
+#include "base/ProposedName.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -83,8 +83,7 @@ void CheckSnappyFrames(const QByteArray& bytes) {
     if (r == SnappyFrameDecoder::Result::More) std::abort();
     // A chunk of n stored bytes gives at most 64 KiB, and no chunk is shorter than 4 bytes with its CRC.
     if (out > (stream.size() / 8 + 1) * 65536) std::abort();
-    if (decoder.feed("x", 1, sink) != SnappyFrameDecoder::Result::Error &&
-        r == SnappyFrameDecoder::Result::Error)
+    if (decoder.feed("x", 1, sink) != SnappyFrameDecoder::Result::Error && r == SnappyFrameDecoder::Result::Error)
         std::abort();
 }
 
@@ -105,8 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (entry.bodyOffset < 0 || entry.bodySize < 0 || entry.bodyOffset > qint64(size) ||
             entry.bodySize > qint64(size) - entry.bodyOffset)
             std::abort();
-        const QByteArray head =
-            memory.bytesAt(entry.bodyOffset, std::min<qint64>(entry.bodySize, kModernHeadSize));
+        const QByteArray head = memory.bytesAt(entry.bodyOffset, std::min<qint64>(entry.bodySize, kModernHeadSize));
         const QString type = RecogniseType(head);
         if (!type.isEmpty()) {
             TypedFileName(QStringLiteral("entry_0"), entry.address, type);

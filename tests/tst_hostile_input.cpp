@@ -434,11 +434,10 @@ private slots:
         QTest::addColumn<bool>("rejected");
         const QByteArray body = Flv(4000);
         const QByteArray unknownVersion = FirefoxEntry("https://a.test/v.flv", body, 9);
-        QTest::newRow("unknown version")
-            << unknownVersion << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << true;
+        QTest::newRow("unknown version") << unknownVersion << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << true;
         QTest::newRow("body size past the end")
-            << FirefoxEntry("https://a.test/v.flv", body, 3, body.size() + 100000)
-            << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << true;
+            << FirefoxEntry("https://a.test/v.flv", body, 3, body.size() + 100000) << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567"
+            << true;
         // Elsewhere and under a name no Firefox entry has, it is an ordinary file.
         QTest::newRow("outside a cache2 folder") << unknownVersion << "other/video.flv" << false;
         QTest::newRow("an intact entry")

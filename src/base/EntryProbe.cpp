@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <fcntl.h>
 #include <mutex>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -87,8 +87,7 @@ ContentAnalysis AnalyseContent(const ContentReader& reader, const QString& path)
     }
     if (out.content.type.isEmpty()) return out;
     const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
-    if (out.content.type == QStringLiteral("MP3") ||
-        SplitFileName(fileName).extension == QStringLiteral("mp3")) {
+    if (out.content.type == QStringLiteral("MP3") || SplitFileName(fileName).extension == QStringLiteral("mp3")) {
         Id3v1Tag tag;
         out.tagName = TagDerivedName(tag, reader);
     }
@@ -106,8 +105,7 @@ QString PreparedMediaName(const ContentAnalysis& analysis, const QString& fileNa
 }
 
 std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderPath,
-                                            const std::vector<QByteArray>& names,
-                                            const std::vector<char>& analyse,
+                                            const std::vector<QByteArray>& names, const std::vector<char>& analyse,
                                             const std::function<bool()>& keepGoing, const ProbedRows& rows) {
     std::vector<ProbedEntry> out(names.size());
     const quint64 run = ++latestRun;
@@ -178,8 +176,8 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
     return out;
 }
 
-std::vector<std::shared_ptr<const AssembledStream>>
-FolderEntries::take(std::vector<ProbedEntry> probes, const std::vector<QByteArray>& names) {
+std::vector<std::shared_ptr<const AssembledStream>> FolderEntries::take(std::vector<ProbedEntry> probes,
+                                                                        const std::vector<QByteArray>& names) {
     clear();
     probes_ = std::move(probes);
     std::vector<StreamAssembly::EntryFacts> facts;

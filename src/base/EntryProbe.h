@@ -17,14 +17,13 @@
 // What the type analysis makes of one found file's content, taken from a reader open on it.
 struct ContentAnalysis {
     RecognisedContent content;
-    QString failure;       // why the content could not be read (it counts as not recognised); empty when read
+    QString failure; // why the content could not be read (it counts as not recognised); empty when read
     QString failureReason; // the same without the path
     // For MP3 content or a recognised file called "*.mp3", the name its tags give (base/ProposedName.h);
     // may be empty.
     QString tagName;
     QString typedName; // for recognised content, TypedFileName of the file's name
-    std::optional<size_t>
-        print;        // of a recognised content, to tell identical media apart (base/IdenticalMedia.h)
+    std::optional<size_t> print; // of a recognised content, to tell identical media apart (base/IdenticalMedia.h)
     MediaFacts facts; // of a recognised content: duration, picture size and codec
     // The site the medium was fetched for: the cache key's partition (top-frame site), else the host of
     // its web address; empty for a file that is no cache entry.
@@ -59,8 +58,7 @@ struct ProbedRows {
 // was read is returned (entries not read are left unopened). A later call stops the helpers of an
 // earlier one still running (a search started again from inside keepGoing).
 std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderPath,
-                                            const std::vector<QByteArray>& names,
-                                            const std::vector<char>& analyse,
+                                            const std::vector<QByteArray>& names, const std::vector<char>& analyse,
                                             const std::function<bool()>& keepGoing = {},
                                             const ProbedRows& rows = {});
 

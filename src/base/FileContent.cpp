@@ -7,9 +7,9 @@
 #include "base/FileHead.h"
 #include "base/FileNameCodec.h"
 #include "base/FirefoxCacheStorage.h"
+#include "base/SnappyFrames.h"
 #include "base/MediaSignatures.h"
 #include "base/Mp4Boxes.h"
-#include "base/SnappyFrames.h"
 #include "base/SparseEntry.h"
 
 #include <QCoreApplication>
@@ -111,8 +111,7 @@ void ContentReader::open(const QString& path, int fd, qint64 size) {
         }
         layout_.encrypted = true;
     }
-    if (entry_.kind == CacheEntry::Kind::None || entry_.kind == CacheEntry::Kind::ChromiumSimple)
-        openSparse(path);
+    if (entry_.kind == CacheEntry::Kind::None || entry_.kind == CacheEntry::Kind::ChromiumSimple) openSparse(path);
     if (layout_.sparse) return;
     if (!entry_.isEntry() && StartsSnappyFramed(pieces_[0]->source.bytesAt(0, kSnappyStreamIdentifierSize))) {
         openSnappyFramed(path, size);
@@ -180,9 +179,8 @@ void ContentReader::openSparse(const QString& path) {
     layout_.pieces << rangesPath;
     layout_.entry = entry_;
     layout_.address = entry_.address;
-    const QByteArray headers = entry_.headersSize > 0
-                                   ? pieces_[0]->source.bytesAt(entry_.headersOffset, entry_.headersSize)
-                                   : QByteArray();
+    const QByteArray headers =
+        entry_.headersSize > 0 ? pieces_[0]->source.bytesAt(entry_.headersOffset, entry_.headersSize) : QByteArray();
     LayOutSparse(layout_, headers, file, 1);
 }
 

@@ -109,23 +109,19 @@ public:
         walk.run(FileNameCodec::encode(r_.source), r_.source);
         AssembledMedia::clear();
         if (alreadySaved_ + duplicates_ > 0)
-            output_.count(
-                QStringLiteral(
-                    "%1 already in the destination, %2 the same as a medium saved above (not saved again)")
-                    .arg(alreadySaved_)
-                    .arg(duplicates_));
+            output_.count(QStringLiteral("%1 already in the destination, %2 the same as a medium saved above (not saved again)")
+                              .arg(alreadySaved_)
+                              .arg(duplicates_));
         if (encrypted_ > 0)
             output_.count(
                 QStringLiteral("%1 encrypted streams left out (their segments do not play without the key)")
                     .arg(encrypted_));
         if (partial_ > 0)
-            output_.count(
-                QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(partial_));
+            output_.count(QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(partial_));
         if (unsaveablePartial_ > 0)
-            output_.count(
-                QStringLiteral("%1 partial media left out (their start is missing, or where their bytes "
-                               "end is not known: no part of them is saved)")
-                    .arg(unsaveablePartial_));
+            output_.count(QStringLiteral("%1 partial media left out (their start is missing, or where their bytes "
+                                         "end is not known: no part of them is saved)")
+                              .arg(unsaveablePartial_));
         const QString saved =
             r_.dryRun ? QStringLiteral("%1 to save (dry run: nothing written)") : QStringLiteral("%1 saved");
         QString count = saved.arg(saved_) +
@@ -225,8 +221,8 @@ private:
             if (StreamAssembly::MayBeCacheEntry(name)) entries.push_back(FileNameCodec::encode(name));
         }
         if (entries.empty()) return;
-        entries_.take(ProbeFolderEntries(folderFd, openPrefix, entries, std::vector<char>(entries.size(), 1),
-                                         {}, {r_.boundSecs, r_.minimumSize}),
+        entries_.take(ProbeFolderEntries(folderFd, openPrefix, entries, std::vector<char>(entries.size(), 1), {},
+                                         {r_.boundSecs, r_.minimumSize}),
                       entries);
     }
 
@@ -267,8 +263,7 @@ private:
         }
         const RecognisedContent& content = prepared->content;
         if (!prepared->failure.isEmpty()) {
-            if (!changedUnderTheRun(file))
-                failure(file.path, QStringLiteral("cannot read: ") + prepared->failureReason);
+            if (!changedUnderTheRun(file)) failure(file.path, QStringLiteral("cannot read: ") + prepared->failureReason);
             return;
         }
         if (content.medium.encrypted) {
@@ -323,8 +318,8 @@ private:
                 if (!planned_.contains(candidate) && !Exists(destination_ + candidate)) saved = candidate;
             } else {
                 const ContentCopyResult result =
-                    CopyContentFile(file.openPath, destination_ + candidate, ExistingTarget::Keep, {},
-                                    writeTag, content.whole ? MediumPart::Whole : MediumPart::UpToFirstGap);
+                    CopyContentFile(file.openPath, destination_ + candidate, ExistingTarget::Keep, {}, writeTag,
+                                    content.whole ? MediumPart::Whole : MediumPart::UpToFirstGap);
                 if (result.status != ContentCopyResult::Status::TargetExists && !result.copied()) {
                     if ((result.problem == ContentCopyResult::Problem::NotAFile ||
                          result.errorNumber == ENOENT) &&

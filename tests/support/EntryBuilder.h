@@ -11,8 +11,7 @@
 namespace EntryBuilder {
 
 inline void Append32(QByteArray& out, quint32 value) {
-    for (int i = 0; i < 4; ++i)
-        out += char((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) out += char((value >> (8 * i)) & 0xFF);
 }
 inline void Append64(QByteArray& out, quint64 value) {
     Append32(out, quint32(value));
@@ -39,8 +38,7 @@ inline void EndRecord(QByteArray& out, quint32 flags, quint32 streamSize) {
 
 // headers: the header lines, each ended by a zero byte, as Chromium keeps them in stream 0.
 // The same with the whole key given (a partition, then the address).
-inline QByteArray ChromiumKeyedEntry(const QByteArray& key, const QByteArray& body,
-                                     const QByteArray& headers) {
+inline QByteArray ChromiumKeyedEntry(const QByteArray& key, const QByteArray& body, const QByteArray& headers) {
     QByteArray out = Header(key, 5) + body;
     EndRecord(out, 0, 0);
     const QByteArray stream0 = QByteArray(8, '\1') + headers + '\0';
@@ -49,8 +47,7 @@ inline QByteArray ChromiumKeyedEntry(const QByteArray& key, const QByteArray& bo
     return out;
 }
 
-inline QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& body,
-                                const QByteArray& headers) {
+inline QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& body, const QByteArray& headers) {
     return ChromiumKeyedEntry("1/0/_dk_http://127.0.0.1 http://127.0.0.1 " + address, body, headers);
 }
 
@@ -64,8 +61,7 @@ struct Range {
 inline QByteArray SparseRanges(const QByteArray& address, std::initializer_list<Range> ranges) {
     QByteArray out = Header("1/0/_dk_http://127.0.0.1 http://127.0.0.1 " + address, 9);
     for (const Range& r : ranges) {
-        const quint32 crc =
-            quint32(crc32(0, reinterpret_cast<const Bytef*>(r.data.constData()), uInt(r.data.size())));
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(r.data.constData()), uInt(r.data.size())));
         Append64(out, 0xeb97bf016553676bULL);
         Append64(out, quint64(r.offset));
         Append64(out, quint64(r.data.size()));
