@@ -173,6 +173,7 @@ void ContentReader::openSparse(const QString& path) {
         entry_.kind = CacheEntry::Kind::ChromiumSimple;
         entry_.bodyOffset = 24 + key.size();
         entry_.address = ChromiumKeyAddress(key);
+        entry_.site = ChromiumKeySite(key);
     }
     pieces_.push_back(std::move(ranges));
     layout_.pieces << rangesPath;
