@@ -32,16 +32,3 @@ void ShowMediaFacts(QTreeWidgetItem* row, const ContentAnalysis& analysis) {
     }
 }
 
-// Until the container readers are linked in, a plain formatting of the duration. The readers' own
-// definition replaces this one.
-__attribute__((weak)) QString FormatDuration(const std::optional<double>& seconds) {
-    if (!seconds || !std::isfinite(*seconds) || *seconds < 0) return {};
-    const qint64 total = qint64(*seconds);
-    const qint64 h = total / 3600, m = total / 60 % 60, s = total % 60;
-    if (h > 0)
-        return QStringLiteral("%1:%2:%3")
-            .arg(h)
-            .arg(m, 2, 10, QLatin1Char('0'))
-            .arg(s, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
-}
