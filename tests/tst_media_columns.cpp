@@ -123,7 +123,8 @@ private slots:
         for (const QString& name : {"clip.mp4", "movie.webm", "tone.ogg"})
             QVERIFY(QFile::copy(data + "originals/" + name, tree.root() + name));
         tree.folder(QStringLiteral("chromium"));
-        QFile::copy(data + "chromium/Cache_Data/2638cf3c2ee8df5e_0", tree.root() + "chromium/2638cf3c2ee8df5e_0");
+        QFile::copy(data + "chromium/Cache_Data/2638cf3c2ee8df5e_0",
+                    tree.root() + "chromium/2638cf3c2ee8df5e_0");
         FormHarness h;
         UnexpectedBoxCloser closer;
         h.setPath(tree.root());
@@ -144,7 +145,8 @@ private slots:
         QVERIFY(clip->toolTip(kDuration).startsWith(QStringLiteral("160 × 120")));
         QVERIFY(movie->toolTip(kDuration).startsWith(QStringLiteral("160 × 120")));
         QVERIFY(tone->toolTip(kDuration).isEmpty());
-        QVERIFY(clip->data(0, ResultRow::kVideoRole).toBool() && !tone->data(0, ResultRow::kVideoRole).toBool());
+        QVERIFY(clip->data(0, ResultRow::kVideoRole).toBool() &&
+                !tone->data(0, ResultRow::kVideoRole).toBool());
         for (QTreeWidgetItem* plain : {clip, movie, tone})
             QVERIFY(plain->text(kSite).isEmpty());
         // The cache entry of the same clip is one row with the file (identical media) or a row of its own

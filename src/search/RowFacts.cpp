@@ -31,4 +31,3 @@ void ShowMediaFacts(QTreeWidgetItem* row, const ContentAnalysis& analysis) {
         row->setData(ResultRow::kCaption, ResultRow::kVideoRole, QVariant());
     }
 }
-
