@@ -47,7 +47,10 @@ bool QtMediaDevice::Open(QString& error) {
     Close();
     // After a video the framework goes on saying that the next file has a picture too; a new player knows
     // only the file it opens.
-    if (player_->hasVideo()) makePlayer();
+    if (pictureSeen_ || player_->hasVideo()) {
+        makePlayer();
+        pictureSeen_ = false;
+    }
     QString firstError;
     bool finished = false;
     QEventLoop loop;
@@ -196,5 +199,7 @@ void QtMediaDevice::setVideoOutput(QObject* output) {
 }
 
 bool QtMediaDevice::hasVideo() const {
-    return open_ && player_->hasVideo();
+    const bool picture = open_ && player_->hasVideo();
+    if (picture) pictureSeen_ = true;
+    return picture;
 }

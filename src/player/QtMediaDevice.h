@@ -51,4 +51,6 @@ private:
     bool halted_ = false;
     // A play from the start that ends with nothing played is started once more (see endOfMedia).
     bool restartIfCutShort_ = false;
+    // This player has shown a picture: the next file gets a new player (see Open).
+    mutable bool pictureSeen_ = false;
 };
