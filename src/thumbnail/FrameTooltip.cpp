@@ -25,8 +25,9 @@ QString FrameTooltip::TooltipText(const QString& text, const QImage& picture) {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
-        html += QStringLiteral("<img src=\"data:image/png;base64,") + QString::fromLatin1(png.toBase64()) +
-                QStringLiteral("\" width=\"%1\" height=\"%2\">").arg(picture.width()).arg(picture.height());
+        html +=
+            QStringLiteral("<p><img src=\"data:image/png;base64,") + QString::fromLatin1(png.toBase64()) +
+            QStringLiteral("\" width=\"%1\" height=\"%2\"></p>").arg(picture.width()).arg(picture.height());
     }
     return html;
 }
