@@ -269,6 +269,29 @@ bool RunPlayedSection(const BenchOptions& options) {
         table.add({QStringLiteral("played.search_analyse"), made.entries, QStringLiteral("rows"), runs,
                    QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk (aim: at most 2.5)")});
     }
+    // The same without the media facts (durations, picture sizes): what reading them costs.
+    if (options.wants(QStringLiteral("played.search_no_facts"))) {
+        std::vector<double> with, without;
+        // In turns, so that the disk cache and the machine's load treat both alike.
+        for (int r = 0; r < options.repeats; ++r) {
+            for (const bool facts : {false, true}) {
+                SetMediaFactsReading(facts);
+                ForgetCheckedSparseFiles();
+                (facts ? with : without).push_back(SearchCacheInWindow(root, true).ms);
+            }
+        }
+        SetMediaFactsReading(true);
+        const double ratio = Best(with) / std::max(Best(without), 1e-9);
+        ok = Check(ratio <= 1.1, QStringLiteral("played.search_facts: %1 times the search without them")
+                                     .arg(ratio, 0, 'f', 3)) &&
+             ok;
+        table.add({QStringLiteral("played.search_no_facts"), made.entries, QStringLiteral("rows"), without,
+                   QStringLiteral("ratio ") + RatioText(Best(without), walkMs) +
+                       QStringLiteral(" read walk; analysis without media facts")});
+        table.add({QStringLiteral("played.search_facts"), made.entries, QStringLiteral("rows"), with,
+                   QStringLiteral("ratio ") + RatioText(Best(with), Best(without)) +
+                       QStringLiteral(" search without media facts (aim: at most 1.1)")});
+    }
     // The same with the entries read on the window's thread alone, as on a machine of one core.
     if (options.wants(QStringLiteral("played.search_one_thread"))) {
         SetEntryProbeThreads(1);
@@ -317,7 +340,8 @@ bool RunPlayedSection(const BenchOptions& options) {
         "played.cases  read_walk: opendir/readdir + fstatat of every entry, open each file and read its first "
         "(and last) 4 KiB, every \"_s\" file whole; search_analyse: \"*\" with type analysis through the window "
         "(offscreen, unknown rows kept), a fresh window each run, the entries read on as many threads as the "
-        "machine has cores (up to 4); search_one_thread: the same on one thread; search_list: the same without analysis; extract_dry_run: --extract --dry-run of the "
-        "same tree in this process"));
+        "machine has cores (up to 4); search_one_thread: the same on one thread; search_list: the same without analysis; search_no_facts and "
+        "search_facts: the analysing search without and with the media facts (durations, picture sizes), run in "
+        "turns; extract_dry_run: --extract --dry-run of the same tree in this process"));
     return ok && FailedChecks() == failedBefore;
 }

@@ -28,6 +28,10 @@ bool RunPlayedSection(const BenchOptions& options);
 // their playlists, range slices) against a walk reading the same bytes.
 bool RunStreamSection(const BenchOptions& options);
 
+// Makes the tooltip's frame of a 100 MB video (made with ffmpeg; skipped without it) through the window's
+// thumbnailer, and the window's longest pause meanwhile.
+bool RunFrameSection(const BenchOptions& options);
+
 // Starts the program's window and a bare QMainWindow, each in a fresh process, until shown and idle.
 bool RunStartupSection(const BenchOptions& options);
 // The child side of that section: this executable started again to show one window and report.

@@ -2,18 +2,20 @@
 // recognition of the content head, and the name taken from the entry's address; the same bytes as a
 // sparse entry's ranges file (its medium is never called whole unless its ranges cover it), as response
 // headers, and as an encoded body (decoding stays within its bound); as a snappy-framed stream fed in
-// pieces (every chunk out at most 64 KiB, the whole within its bound) and as a Cache Storage record.
+// pieces (every chunk out at most 64 KiB, the whole within its bound) and as a Cache Storage record. A
+// recognised body's media facts are read too.
 
-#include "cache/BodyDecoder.h"
-#include "cache/ByteSource.h"
-#include "cache/CacheEntry.h"
-#include "cache/CacheStorageMetadata.h"
-#include "media/Medium.h"
-#include "cache/ResponseHeaders.h"
-#include "cache/SnappyFrames.h"
-#include "cache/SparseEntry.h"
-#include "media/FileHead.h"
-#include "names/ProposedName.h"
+#include "base/BodyDecoder.h"
+#include "base/ByteSource.h"
+#include "base/CacheEntry.h"
+#include "base/CacheStorageMetadata.h"
+#include "base/MediaFacts.h"
+#include "base/Medium.h"
+#include "base/ResponseHeaders.h"
+#include "base/SnappyFrames.h"
+#include "base/SparseEntry.h"
+#include "base/FileHead.h"
+#include "base/ProposedName.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -104,7 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         const QByteArray head = memory.bytesAt(entry.bodyOffset, std::min<qint64>(entry.bodySize, kModernHeadSize));
         const QString type = RecogniseType(head);
-        if (!type.isEmpty()) TypedFileName(QStringLiteral("entry_0"), entry.address, type);
+        if (!type.isEmpty()) {
+            TypedFileName(QStringLiteral("entry_0"), entry.address, type);
+            // The body's facts, read only inside the body.
+            const auto readBody = [&](qint64 offset, qint64 count, char* out) {
+                if (offset < 0 || count < 0 || offset > entry.bodySize || count > entry.bodySize - offset)
+                    std::abort();
+                return memory.readAt(entry.bodyOffset + offset, count, out);
+            };
+            const MediaFacts facts = ReadMediaFactsOf(entry.bodySize, readBody, type);
+            if (facts.durationSeconds && !(*facts.durationSeconds > 0)) std::abort();
+        }
     }
     RecogniseType(bytes.left(kModernHeadSize));
     CheckSparse(memory, bytes);

@@ -32,3 +32,9 @@ QString CheckId3v2Input(QByteArrayView data);
 // manifest, a slice's and a numbered segment's address. Every list stays within its limit, every address
 // named is one, a byte range is a range, and a key is never longer than its address.
 QString CheckStreamListsInput(QByteArrayView data);
+
+// The media facts readers on any bytes as each type's content (the first byte chooses the type): every
+// read inside the content and the bytes read within their bound, a duration one a medium can have, a
+// picture size in range, a codec name of plain text; and the bytes as a cache key give a site that is a
+// host.
+QString CheckMediaFactsInput(QByteArrayView data);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer target with clang in build-fuzz/ and runs it on a working copy of its seeds.
 # Usage: scripts/fuzz.sh <target> [seconds, default 600] [more libFuzzer options]
-# Targets: inifile, id3v1, extensionmask, proposedname, id3v2, streamlists (seeds in tests/data/fuzz/<target>/),
+# Targets: inifile, id3v1, extensionmask, proposedname, id3v2, streamlists, mediafacts (seeds in tests/data/fuzz/<target>/),
 # cache_entry (runs scripts/fuzz-cache-entries.sh). Every target runs under a memory limit: no single
 # allocation above 64 MB, no more than 512 MB resident. Findings land in build-fuzz/findings/<target>/; once fixed, keep each
 # in tests/data/fuzz/<target>/, where tst_fuzz_findings replays it.
@@ -12,9 +12,9 @@ target="${1:-}"
 seconds="${2:-600}"
 case "$target" in
 cache_entry) exec "$here/scripts/fuzz-cache-entries.sh" "$seconds" ;;
-inifile | id3v1 | extensionmask | proposedname | id3v2 | streamlists) ;;
+inifile | id3v1 | extensionmask | proposedname | id3v2 | streamlists | mediafacts) ;;
 *)
-    echo "usage: $0 inifile|id3v1|extensionmask|proposedname|id3v2|streamlists|cache_entry [seconds] [libFuzzer options]" >&2
+    echo "usage: $0 inifile|id3v1|extensionmask|proposedname|id3v2|streamlists|mediafacts|cache_entry [seconds] [libFuzzer options]" >&2
     exit 2
     ;;
 esac

@@ -22,6 +22,7 @@ const Target kTargets[] = {
     {"proposedname", CheckProposedNameInput},
     {"id3v2", CheckId3v2Input},
     {"streamlists", CheckStreamListsInput},
+    {"mediafacts", CheckMediaFactsInput},
 };
 } // namespace
 

@@ -386,14 +386,19 @@ private slots:
             QJsonParseError error;
             const QJsonObject o = QJsonDocument::fromJson(line, &error).object();
             QCOMPARE(error.error, QJsonParseError::NoError);
-            QCOMPARE(QStringList(o.keys()),
-                     (QStringList{"address", "extent", "name", "size", "source", "type"}));
+            QCOMPARE(QStringList(o.keys()), (QStringList{"address", "duration", "extent", "name", "site",
+                                                         "size", "source", "type"}));
             const QString name = o.value("name").toString();
             QCOMPARE(qint64(o.value("size").toDouble()), QFileInfo(jsonDestination.root() + name).size());
             QVERIFY(o.value("source").toString().startsWith(cache + u'/'));
             QVERIFY(o.value("address").toString().startsWith("http"));
             QCOMPARE(o.value("extent").toString(), "whole");
             QVERIFY(!o.value("type").toString().isEmpty());
+            // Every medium of the fixture says its playing time; all were fetched for the page on 127.0.0.1.
+            QVERIFY2(o.value("duration").isDouble() && o.value("duration").toDouble() > 0.5 &&
+                         o.value("duration").toDouble() < 1.5,
+                     line.constData());
+            QCOMPARE(o.value("site").toString(), QStringLiteral("127.0.0.1"));
         }
     }
 

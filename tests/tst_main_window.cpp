@@ -111,10 +111,12 @@ private slots:
         QCOMPARE(h->pConOpt->tabText(0), QString("Главные"));
         QCOMPARE(h->pConOpt->tabText(1), QString("Дополнительные"));
 
-        const QStringList columns{"Имя", "Новое имя", "Путь", "Дата", "Размер", "Атрибуты"};
-        const QList<int> widths{100, 100, 250, 120, 70, 65};
-        QCOMPARE(h->lwFiles->columnCount(), 6);
-        for (int i = 0; i < 6; ++i) {
+        // The six designed columns, then the duration and the site.
+        const QStringList columns{"Имя",    "Новое имя", "Путь",         "Дата",
+                                  "Размер", "Атрибуты",  "Длительность", "Сайт"};
+        const QList<int> widths{100, 100, 250, 120, 70, 65, 100, 120};
+        QCOMPARE(h->lwFiles->columnCount(), 8);
+        for (int i = 0; i < 8; ++i) {
             QCOMPARE(h->lwFiles->headerItem()->text(i), columns[i]);
             QCOMPARE(h->lwFiles->header()->sectionSize(i), widths[i]);
         }

@@ -180,8 +180,14 @@ private slots:
         QTest::newRow("type of today's caches") << "0123abcd_0"
                                                 << "M4A"
                                                 << "m4a";
-        QTest::newRow("flash video is not played") << "f_000124"
-                                                   << "FLV"
+        QTest::newRow("flash video, picture and sound") << "f_000124"
+                                                        << "FLV"
+                                                        << "flv";
+        QTest::newRow("transport stream") << "index_3"
+                                          << "TS"
+                                          << "ts";
+        QTest::newRow("flash movie is not played") << "f_000126"
+                                                   << "SWF"
                                                    << "-";
         QTest::newRow("attribute letters") << "f_000125"
                                            << "R "
@@ -454,7 +460,7 @@ private slots:
     void doubleClickOpensWhatCannotBePlayed() {
         Rig r;
         r.row("a.mp3");
-        r.row("movie.flv");
+        r.row("movie.swf");
         r.h->optDblClick->setChecked(true);
         r.h->optDblClickRunApp->setChecked(true);
         r.h->cbPrograms->addItem("/usr/bin/someplayer");
@@ -466,7 +472,7 @@ private slots:
         r.player->lwFilesDblClick();
         // The associated application, not the chosen one; the device only halts.
         QCOMPARE(*r.records,
-                 (QList<LaunchRecord>{{LaunchRecord::Open, {}, FileNameCodec::encode(r.path("movie.flv"))}}));
+                 (QList<LaunchRecord>{{LaunchRecord::Open, {}, FileNameCodec::encode(r.path("movie.swf"))}}));
         QCOMPARE(r.h->cbPrograms->currentIndex(), 1);
         QCOMPARE(r.h->cbPrograms->currentText(), QString("/usr/bin/someplayer"));
         QCOMPARE(r.device->log, QStringList{"stop"});

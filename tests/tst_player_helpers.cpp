@@ -55,7 +55,13 @@ private slots:
         QTest::newRow("type WEBM") << "abc_0"
                                    << "WEBM" << true << "WEBM";
         QTest::newRow("type FLV") << "f_000123"
-                                  << "FLV" << false << "";
+                                  << "FLV" << true << "FLV";
+        QTest::newRow("flv") << "clip.flv"
+                             << "" << true << "";
+        QTest::newRow("type TS") << "index_7"
+                                 << "TS" << true << "TS";
+        QTest::newRow("a program's source is no stream") << "main.ts"
+                                                         << "" << false << "";
         QTest::newRow("type SWF") << "f_000123"
                                   << "SWF" << false << "";
         QTest::newRow("attributes") << "f_000123"

@@ -210,6 +210,14 @@
         <translation>Attributes</translation>
     </message>
     <message>
+        <source>Длительность</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Сайт</source>
+        <translation>Site</translation>
+    </message>
+    <message>
         <source>Найти</source>
         <translation>Find</translation>
     </message>

@@ -29,6 +29,7 @@ constexpr int kMostThreads = 4;
 constexpr size_t kEntriesPerThread = 64;
 
 std::atomic<int> chosenThreads{0};
+std::atomic<bool> readFacts{true};
 
 int ThreadCount(size_t entries) {
     const int chosen = chosenThreads.load(std::memory_order_relaxed);
@@ -91,6 +92,8 @@ ContentAnalysis AnalyseContent(const ContentReader& reader, const QString& path)
         out.tagName = TagDerivedName(tag, reader);
     }
     out.print = IdenticalMedia::PrintOf(reader, out.content.size);
+    if (readFacts.load(std::memory_order_relaxed)) out.facts = ReadMediaFacts(reader, out.content.type);
+    out.site = !out.content.entry.site.isEmpty() ? out.content.entry.site : AddressHost(out.content.address);
     out.typedName = TypedFileName(fileName, NamingAddress(out.content), out.content.type);
     return out;
 }
@@ -201,6 +204,10 @@ void FolderEntries::clear() {
 ProbedEntry* FolderEntries::find(const QString& name) {
     const auto at = byName_.constFind(name);
     return at == byName_.constEnd() ? nullptr : &probes_[size_t(*at)];
+}
+
+void SetMediaFactsReading(bool on) {
+    readFacts.store(on, std::memory_order_relaxed);
 }
 
 void SetEntryProbeThreads(int threads) {

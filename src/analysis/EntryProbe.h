@@ -86,3 +86,5 @@ private:
 // Tests and the benchmark: how many threads read the entries (at least 1); 0 restores the default, the
 // machine's cores up to a few.
 void SetEntryProbeThreads(int threads);
+// Whether AnalyseContent reads the media facts (on unless turned off: the benchmark measures their cost).
+void SetMediaFactsReading(bool on);

@@ -3,6 +3,7 @@
 #include "cache/ByteSource.h"
 
 #include <QByteArray>
+#include <QUrl>
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr quint32 kFirefoxNewestVersion = 4;
 // Only the last part of a long key is read: the address is at its end (Chromium) or a key that long
 // is no web address anyone names a file after.
 constexpr qint64 kKeyReadLimit = 8192;
+// A site is a scheme and a host: what opens a key longer than that is not read further for it.
+constexpr qint64 kSiteReadLimit = 1024;
 
 quint32 LittleEndian32(const char* p) {
     const auto* u = reinterpret_cast<const uchar*>(p);
@@ -81,8 +84,13 @@ CacheEntry ParseChromium(ByteSource& source) {
     entry.bodySize = bodyEnd - keyEnd;
     entry.headersOffset = bodyEnd + kChromiumEndRecordSize;
     entry.headersSize = last.streamSize;
-    const qint64 keyRead = std::min(keyEnd - kChromiumHeaderSize, kKeyReadLimit);
-    entry.address = ChromiumKeyAddress(source.bytesAt(keyEnd - keyRead, keyRead));
+    const qint64 keySize = keyEnd - kChromiumHeaderSize;
+    const qint64 keyRead = std::min(keySize, kKeyReadLimit);
+    const QByteArray keyEndPart = source.bytesAt(keyEnd - keyRead, keyRead);
+    entry.address = ChromiumKeyAddress(keyEndPart);
+    // The partition opens the key: a key longer than what was read has its start read apart.
+    entry.site = ChromiumKeySite(keyRead == keySize ? keyEndPart
+                                                    : source.bytesAt(kChromiumHeaderSize, kSiteReadLimit));
     return entry;
 }
 
@@ -118,6 +126,7 @@ CacheEntry ParseFirefox(ByteSource& source) {
     entry.headersOffset = keyEnd + 1;
     entry.headersSize = metadataEnd - entry.headersOffset;
     entry.address = FirefoxKeyAddress(key);
+    entry.site = FirefoxKeySite(key);
     return entry;
 }
 
@@ -131,6 +140,50 @@ QString ChromiumKeyAddress(const QByteArray& key) {
 QString FirefoxKeyAddress(const QByteArray& key) {
     const qsizetype colon = key.indexOf(':');
     return colon < 0 ? QString() : QString::fromUtf8(key.mid(colon + 1));
+}
+
+QString AddressHost(const QString& address) {
+    if (address.isEmpty()) return {};
+    return QUrl(address, QUrl::StrictMode).host(QUrl::FullyDecoded).toLower();
+}
+
+QString ChromiumKeySite(const QByteArray& key) {
+    // "<credentials>/<upload>/" then "_dk_" and the partition's words before the address.
+    const qsizetype mark = key.indexOf("_dk_");
+    const qsizetype blank = key.indexOf(' ');
+    if (mark < 0 || blank < 0 || mark > blank) return {};
+    QByteArray site = key.mid(mark + 4, blank - mark - 4);
+    for (const char* prefix : {"s_", "cn_"})
+        if (site.startsWith(prefix)) site.remove(0, qsizetype(qstrlen(prefix)));
+    if (!site.contains("://")) return {}; // an opaque (nonce) partition names no site
+    return AddressHost(QString::fromUtf8(site));
+}
+
+QString FirefoxKeySite(const QByteArray& key) {
+    // The attributes before the first ":" hold "partitionKey=" up to the next "&" or ",".
+    const QByteArray attributes = key.left(key.indexOf(':'));
+    // An isolated first party (an older setting) names its site the same way.
+    qsizetype at = -1;
+    qsizetype length = 0;
+    for (const char* name : {"partitionKey=", "firstPartyDomain="}) {
+        at = attributes.indexOf(name);
+        length = qsizetype(qstrlen(name));
+        if (at >= 0) break;
+    }
+    if (at < 0) return {};
+    qsizetype end = at + length;
+    while (end < attributes.size() && attributes[end] != '&' && attributes[end] != ',')
+        ++end;
+    QByteArray value =
+        QByteArray::fromPercentEncoding(attributes.mid(at + length, end - at - length)).trimmed();
+    if (value.startsWith('(') && value.endsWith(')')) {
+        // "(scheme,host[,port][,f])"
+        const QList<QByteArray> parts = value.mid(1, value.size() - 2).split(',');
+        if (parts.size() < 2) return {};
+        value = parts[1];
+    }
+    if (value.isEmpty() || value.contains('/') || value.contains(' ')) return {};
+    return QString::fromUtf8(value).toLower();
 }
 
 CacheEntry ParseCacheEntry(ByteSource& source) {

@@ -15,6 +15,9 @@ struct CacheEntry {
     qint64 bodyOffset = 0; // within the file
     qint64 bodySize = 0;
     QString address; // the web address the body came from; may be empty
+    // The host of the site the body was fetched for: the top-frame site of the key's partition (Chromium's
+    // "_dk_" keys, Firefox's "partitionKey"); empty when the key has none.
+    QString site;
     // Where the response's headers are kept: Chromium's stream 0, Firefox's metadata elements.
     qint64 headersOffset = 0;
     qint64 headersSize = 0;
@@ -38,3 +41,13 @@ CacheEntry ParseCacheEntry(ByteSource& source);
 QString ChromiumKeyAddress(const QByteArray& key);
 // The web address in a Firefox key: what follows the first ":" (the key starts with its attributes).
 QString FirefoxKeyAddress(const QByteArray& key);
+
+// The host of the top-frame site a Chromium key is partitioned by: "1/0/_dk_https://example.com
+// https://cdn.example.net https://cdn.example.net/v.mp4" gives "example.com" (the "s_" and "cn_" marks of
+// a subframe's document and of a cross-site navigation may precede the site). Empty for a key without one.
+QString ChromiumKeySite(const QByteArray& key);
+// The same of a Firefox key: its "partitionKey" attribute, "(https,example.com)" percent-encoded (a port or
+// a foreign-ancestor mark may follow the host), gives "example.com". Empty for a key without one.
+QString FirefoxKeySite(const QByteArray& key);
+// The host of a web address, lower case; empty when it has none.
+QString AddressHost(const QString& address);

@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "core/ScreenFit.h"
 #include "ui/ColumnFill.h"
+#include "search/HeaderMenu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,7 +40,6 @@ const QString kLanguage = QStringLiteral("Language");
 // The stored values of the language box's entries, in its order: the first follows the system.
 const QStringList kLanguageValues{QString(), QStringLiteral("ru"), QStringLiteral("en")};
 
-const int kColumnWidths[] = {100, 100, 250, 120, 70, 65};
 // Keys of this program's own, beyond the designed ones; a file without them keeps the designed start.
 const QString kSortColumnKey = QStringLiteral("lwFiles.SortColumn");
 const QString kSortAscendingKey = QStringLiteral("lwFiles.SortAscending");
@@ -53,6 +53,10 @@ constexpr int kMaxClientSide = 8192;
 
 QString columnKey(int i) {
     return QStringLiteral("lwFiles.Columns[") + QString::number(i) + QStringLiteral("].Width");
+}
+// Whether a column is shown; a file without the key shows it.
+QString columnShownKey(int i) {
+    return QStringLiteral("lwFiles.Columns[") + QString::number(i) + QStringLiteral("].Visible");
 }
 QString itemKey(const QComboBox* box, int i) {
     return box->objectName() + QStringLiteral(".Items[") + QString::number(i) + u']';
@@ -136,8 +140,14 @@ void SettingsStore::LoadSettings() {
     f_.resize(
         std::clamp(scaled(ini.readInt(kPosition, QStringLiteral("ClientWidth"), 600)), 0, kMaxClientSide),
         std::clamp(scaled(ini.readInt(kPosition, QStringLiteral("ClientHeight"), 450)), 0, kMaxClientSide));
-    for (int i = 0; i < 6; ++i)
-        f_.lwFiles->setColumnWidth(i, std::max(0, ini.readInt(kPosition, columnKey(i), kColumnWidths[i])));
+    for (int i = 0; i < kListColumnCount; ++i) {
+        ListColumns::SetShown(f_.lwFiles, i, true);
+        f_.lwFiles->setColumnWidth(
+            i, std::max(0, scaled(ini.readInt(kPosition, columnKey(i), kListColumnWidths[i]))));
+        // The name column always stays.
+        if (i != 0 && !ini.readBool(kPosition, columnShownKey(i), true))
+            ListColumns::SetShown(f_.lwFiles, i, false);
+    }
     for (QWidget* w : {static_cast<QWidget*>(f_.bCopyName), static_cast<QWidget*>(f_.eTempNewName),
                        static_cast<QWidget*>(f_.bClearTempName)})
         w->setVisible(ini.readBool(kPosition, QString(w->objectName() + QStringLiteral(".Visible")), false));
@@ -242,8 +252,13 @@ void SettingsStore::SaveSettings() {
     ini.writeInt(kPosition, QStringLiteral("ClientHeight"), size.height());
     ini.writeInt(kPosition, QStringLiteral("ClientWidth"), size.width());
     ini.writeInt(kPosition, kScaleKey, ScaleNow(f_));
-    for (int i = 0; i < 6; ++i)
-        ini.writeInt(kPosition, columnKey(i), f_.columnFill().OwnWidth(i));
+    for (int i = 0; i < kListColumnCount; ++i) {
+        // A shown column keeps its own width, without what the fill of the list's width added to it.
+        const bool hidden = f_.lwFiles->isColumnHidden(i);
+        ini.writeInt(kPosition, columnKey(i),
+                     hidden ? ListColumns::WidthOf(f_.lwFiles, i) : f_.columnFill().OwnWidth(i));
+        ini.writeBool(kPosition, columnShownKey(i), !hidden);
+    }
     const bool sorted = f_.lwFiles->header()->isSortIndicatorShown() && f_.SortColumn >= 0;
     ini.writeInt(kPosition, kSortColumnKey, sorted ? f_.SortColumn : -1);
     ini.writeBool(kPosition, kSortAscendingKey, !sorted || f_.SortAscending);

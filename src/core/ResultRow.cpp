@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-// A row keeps its six texts in a plain array instead of a list of role values: a search makes one row
+// A row keeps its texts in a plain array instead of a list of role values: a search makes one row
 // per found file, and this is most of what a row costs.
 class ResultItem final : public QTreeWidgetItem {
 public:
@@ -29,6 +29,7 @@ public:
             if (column == ResultRow::ColumnOf(ResultRow::Size) && sizeBytes_ >= 0) return sizeBytes_;
             if (column == ResultRow::ColumnOf(ResultRow::Date) && modifiedSecs_ != ResultRow::kUnknownTime)
                 return modifiedSecs_;
+            if (column == ResultRow::ColumnOf(ResultRow::Duration) && durationMs_ >= 0) return durationMs_;
             return {};
         }
         return QTreeWidgetItem::data(column, role);
@@ -48,13 +49,16 @@ public:
         auto* copy = new ResultItem(texts_[0], {}, sizeBytes_, modifiedSecs_);
         for (int i = 1; i <= ResultRow::kCellCount; ++i)
             copy->texts_[i] = texts_[i];
+        copy->durationMs_ = durationMs_;
         return copy;
     }
+    void setDurationMs(qint64 ms) { durationMs_ = ms; }
 
 private:
     QString texts_[ResultRow::kCellCount + 1];
     qint64 sizeBytes_;
     qint64 modifiedSecs_;
+    qint64 durationMs_ = -1;
 };
 } // namespace
 
@@ -94,9 +98,19 @@ void SetCell(QTreeWidgetItem* row, Cell cell, const QString& text) {
 QTreeWidgetItem* Make(const QString& caption, const QStringList& cells) {
     return new ResultItem(caption, cells);
 }
+void SetDuration(QTreeWidgetItem* row, const QString& text, qint64 milliseconds) {
+    if (auto* item = dynamic_cast<ResultItem*>(row)) {
+        item->setDurationMs(milliseconds);
+    } else {
+        row->setData(ColumnOf(Duration), kNumberRole,
+                     milliseconds >= 0 ? QVariant(milliseconds) : QVariant());
+    }
+    SetCell(row, Duration, text);
+}
 qint64 SortNumber(const QTreeWidgetItem* row, int column) {
     const QVariant number = row->data(column, kNumberRole);
     if (number.isValid()) return number.toLongLong();
+    if (column == ColumnOf(Duration)) return -1;
     const QString text = row->text(column);
     if (column == ColumnOf(Size)) {
         qint64 kilobytes = 0;

@@ -11,11 +11,13 @@ class Id3v1Tag;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// A row of the result list: the file name as its caption (column 0) and five text cells (columns 1..5).
+// A row of the result list: the file name as its caption (column 0) and seven text cells (columns 1..7):
+// the five designed ones, then the medium's duration and its site.
 namespace ResultRow {
 constexpr int kCaption = 0;
-enum Cell { NewName = 0, Folder = 1, Date = 2, Size = 3, AttributesOrType = 4 };
-constexpr int kCellCount = 5;
+enum Cell { NewName = 0, Folder = 1, Date = 2, Size = 3, AttributesOrType = 4, Duration = 5, Site = 6 };
+constexpr int kCellCount = 7;
+constexpr int kDesignedColumns = 6; // the caption and the five designed cells
 
 constexpr int ColumnOf(Cell cell) {
     return int(cell) + 1;
@@ -30,9 +32,14 @@ QTreeWidgetItem* Make(const QString& caption, const QStringList& cells);
 QTreeWidgetItem* Make(const QString& caption, const QStringList& cells, qint64 sizeBytes,
                       qint64 modifiedSecs);
 constexpr int kNumberRole = 0x0101; // Qt::UserRole + 1
+// The caption's data in this role is true for a medium with a picture (the name's tooltip shows a frame).
+constexpr int kVideoRole = 0x0102;
+// The duration cell's text and the milliseconds it sorts by (negative or none: not known).
+void SetDuration(QTreeWidgetItem* row, const QString& text, qint64 milliseconds);
 constexpr qint64 kUnknownTime = std::numeric_limits<qint64>::min();
-// The number the size or date column sorts by: the row's own, or read from the cell's text for a row
-// made without it (kilobytes times 1024; a date text that does not read sorts first).
+// The number the size, date or duration column sorts by: the row's own, or read from the cell's text for
+// a row made without it (kilobytes times 1024; a date text that does not read sorts first; an unknown
+// duration sorts first).
 qint64 SortNumber(const QTreeWidgetItem* row, int column);
 // A new name the user typed on the rename page is marked, so that an automatic search keeps it.
 void MarkTypedName(QTreeWidgetItem* row);

@@ -346,7 +346,8 @@ private:
         if (r_.dryRun) planned_.insert(saved);
         known_.add(file.path, content.size);
         ++saved_;
-        output_.medium({content.type, size, saved, file.path, content.address, ContentExtent(content)});
+        output_.medium({content.type, size, saved, file.path, content.address, ContentExtent(content),
+                        prepared->facts.durationSeconds, prepared->site});
     }
 
     static bool Exists(const QString& path) {

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <cerrno>
+#include <cmath>
 
 SavedMedium::Extent ContentExtent(const RecognisedContent& content) {
     return content.whole ? SavedMedium::Extent::Whole : SavedMedium::Extent::Partial;
@@ -39,6 +40,10 @@ QByteArray ExtractOutput::JsonLine(const SavedMedium& medium) {
         {QStringLiteral("address"), medium.address.isEmpty() ? QJsonValue() : QJsonValue(medium.address)},
         {QStringLiteral("extent"),
          medium.extent == SavedMedium::Extent::Whole ? QStringLiteral("whole") : QStringLiteral("partial")},
+        // To the millisecond: the containers' clocks say no more that anyone needs.
+        {QStringLiteral("duration"),
+         medium.duration ? QJsonValue(std::round(*medium.duration * 1000) / 1000) : QJsonValue()},
+        {QStringLiteral("site"), medium.site.isEmpty() ? QJsonValue() : QJsonValue(medium.site)},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
 
 struct RecognisedContent;
 
@@ -15,6 +16,8 @@ struct SavedMedium {
     QString source;  // the found file's path
     QString address; // the web address of a cache entry; empty for other files
     Extent extent = Extent::Whole;
+    std::optional<double> duration; // seconds, where the container says it
+    QString site;                   // the site it was fetched for; empty when not known
 };
 
 // Whether a medium's content is the whole of what the server sent. The one place that decides it.
@@ -23,7 +26,8 @@ SavedMedium::Extent ContentExtent(const RecognisedContent& content);
 // The lines of --extract's standard output. A line per medium, either four tab-separated fields (type,
 // size, saved name, source; in the names a backslash is written "\\", and a control character or an
 // invisible one "\xHH" or "\uHHHH", so that one medium is always one line and nothing reaches a terminal
-// as a command) or one JSON object (type, size, name, source, address, extent). Each line is flushed, so
+// as a command) or one JSON object (type, size, name, source, address, extent, duration in seconds, site;
+// address, duration and site are null when not known). Each line is flushed, so
 // that output that cannot be written (a full device, a reader that went away) is known at once.
 class ExtractOutput final {
 public:

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ContentReader;
@@ -16,8 +17,14 @@ struct MediaFacts {
     QString videoCodec; // as a user knows it ("VP9", "H.264", ...); empty when not known
 };
 
-// The facts of the content reader's medium, whose recognised type (media/MediaSignatures.h) is type.
+// The facts of the content reader's medium, whose recognised type (base/MediaSignatures.h, base/FileHead.h)
+// is type: MP3, AAC, MP4, M4A, WEBM, MKV, OGG, FLAC, WAV, TS, FLV; none for other types. At most about a
+// mebibyte of the content is read, usually a few KiB.
 MediaFacts ReadMediaFacts(const ContentReader& reader, const QString& type);
+// The same of content of that size read through read (the fuzz target, tests on bytes in memory).
+MediaFacts ReadMediaFactsOf(qint64 size,
+                            const std::function<bool(qint64 offset, qint64 count, char* out)>& read,
+                            const QString& type);
 
 // "3:07", "1:02:15": a duration for the list's cell; empty when not known.
 QString FormatDuration(const std::optional<double>& seconds);

@@ -28,6 +28,7 @@ bool SparseEntryMedium::open(MediumOpening& m) const {
         m.entry.kind = CacheEntry::Kind::ChromiumSimple;
         m.entry.bodyOffset = 24 + key.size();
         m.entry.address = ChromiumKeyAddress(key);
+        m.entry.site = ChromiumKeySite(key);
     }
     m.layout.pieces << rangesPath;
     m.layout.entry = m.entry;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 // The media player the preview plays through: one file at a time, polled by the player. Times are in
 // milliseconds. Play, Pause, Stop, Rewind, setPosition and Length are only called while a file is open.
 class MediaDevice {
@@ -39,4 +41,9 @@ public:
     virtual Mode mode() const = 0;
     // 0 (silent) to 1000 (full level); kept for every file the device opens later.
     virtual void setVolume(int volume) = 0;
+    // Where the picture of media with video goes (a QVideoWidget or a QVideoSink); null for nowhere. Kept
+    // for every file the device opens later.
+    virtual void setVideoOutput(QObject* output) = 0;
+    // Whether the open file has a picture; false when nothing is open.
+    virtual bool hasVideo() const = 0;
 };

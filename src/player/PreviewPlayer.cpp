@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVideoWidget>
 
 #include <filesystem>
 #include <system_error>
@@ -43,8 +44,8 @@ bool SameFile(const QString& a, const QString& b) {
 }
 } // namespace
 
-PreviewPlayer::PreviewPlayer(MainForm& form, DeviceFactory makeDevice)
-    : f_(form), makeDevice_(std::move(makeDevice)) {
+PreviewPlayer::PreviewPlayer(TCacheFindForm& form, DeviceFactory makeDevice)
+    : f_(form), makeDevice_(std::move(makeDevice)), video_(form.lwFiles) {
     if (!makeDevice_) makeDevice_ = [] { return std::make_unique<QtMediaDevice>(); };
     connect(f_.bPlay, &QAbstractButton::clicked, this, [this] { PlayCurrent(); });
     connect(f_.nPlay, &QAction::triggered, this, [this] { PlayCurrent(); });
@@ -89,6 +90,7 @@ MediaDevice& PreviewPlayer::mp() {
         mp_ = makeDevice_();
         // The device starts at the level the volume slider shows, and keeps it for every file.
         SetPlayerVolume(*mp_, f_.tbVolume->value());
+        mp_->setVideoOutput(video_.widget());
     }
     return *mp_;
 }
@@ -132,6 +134,7 @@ void PreviewPlayer::PlayCurrent() {
             mp().Pause(); // resumes
         }
         if (!f_.PlayerTimer->isActive()) f_.PlayerTimer->start();
+        ShowPicture();
         return;
     }
     QString path = CurrentPath();
@@ -170,6 +173,7 @@ void PreviewPlayer::PlayCurrent() {
     RefreshPlayerDisplay();
     f_.PlayerLoaded = true;
     ShowPlaying(true);
+    ShowPicture();
 }
 
 void PreviewPlayer::FailedOpen(const QString& error) {
@@ -177,6 +181,14 @@ void PreviewPlayer::FailedOpen(const QString& error) {
     // Opening closed whatever the device played before: its controls must not go on showing playback.
     f_.PlayerTimer->stop();
     ShowPlaying(false);
+    ShowPicture();
+}
+
+// Only while the medium plays or is paused: once stopped (also at its end) the list's rows are free again.
+void PreviewPlayer::ShowPicture() {
+    const MediaDevice::Mode mode = Mode();
+    video_.setShown(mp_ && mp_->isOpen() && mp_->hasVideo() &&
+                    (mode == MediaDevice::Mode::Playing || mode == MediaDevice::Mode::Paused));
 }
 
 void PreviewPlayer::StopPlayback() {
@@ -195,6 +207,7 @@ void PreviewPlayer::StopPlayback() {
         if (IsFile(copy)) ShellDeleteFile(&f_, copy);
         f_.PreviewCopyExt.clear();
     }
+    ShowPicture();
     stopping_ = false;
 }
 
@@ -237,6 +250,8 @@ void PreviewPlayer::PlayerTimerTimer() {
     TakeLengthFromDevice();
     f_.PlayerPosition = int(mp_->Position());
     RefreshPlayerDisplay();
+    // The framework may tell of the picture only once the medium plays.
+    ShowPicture();
 }
 
 void PreviewPlayer::lwFilesDblClick() {
@@ -296,4 +311,5 @@ void PreviewPlayer::ReleaseFile(const QString& path) {
     f_.PlayerLoaded = false;
     if (!f_.PreviewCopyExt.isEmpty() && PreviewCopyName(f_.AppDataDir, f_.PreviewCopyExt) == mp_->fileName())
         f_.PreviewCopyExt.clear();
+    ShowPicture();
 }

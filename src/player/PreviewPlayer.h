@@ -2,6 +2,7 @@
 
 #include "player/MediaDevice.h"
 #include "player/PlaybackControl.h"
+#include "player/VideoPane.h"
 
 #include <QObject>
 #include <functional>
@@ -45,6 +46,8 @@ public:
 
     // The device, or null before the first play.
     MediaDevice* device() const { return mp_.get(); }
+    // Where the picture of a video is shown.
+    VideoPane& video() { return video_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,9 +59,13 @@ private:
     void ShowPlaying(bool playing);
     void TakeLengthFromDevice();
     void FailedOpen(const QString& error);
+    // The picture is shown while a medium with one plays or is paused.
+    void ShowPicture();
 
     MainForm& f_;
     DeviceFactory makeDevice_;
+    // Before the device, which sends its picture there until it goes.
+    VideoPane video_;
     std::unique_ptr<MediaDevice> mp_;
     // Length of the open track as last shown; 0 while the device does not know it.
     qint64 lengthMs_ = 0;

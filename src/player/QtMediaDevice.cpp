@@ -33,6 +33,7 @@ void QtMediaDevice::makePlayer() {
     delete player_;
     player_ = new QMediaPlayer(this);
     player_->setAudioOutput(output_);
+    player_->setVideoOutput(videoOutput_);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia) endOfMedia();
     });
@@ -44,6 +45,12 @@ QtMediaDevice::~QtMediaDevice() {
 
 bool QtMediaDevice::Open(QString& error) {
     Close();
+    // After a video the framework goes on saying that the next file has a picture too; a new player knows
+    // only the file it opens.
+    if (pictureSeen_ || player_->hasVideo()) {
+        makePlayer();
+        pictureSeen_ = false;
+    }
     QString firstError;
     bool finished = false;
     QEventLoop loop;
@@ -184,4 +191,15 @@ MediaDevice::Mode QtMediaDevice::mode() const {
 
 void QtMediaDevice::setVolume(int volume) {
     output_->setVolume(float(volume) / 1000.0f);
+}
+
+void QtMediaDevice::setVideoOutput(QObject* output) {
+    videoOutput_ = output;
+    player_->setVideoOutput(output);
+}
+
+bool QtMediaDevice::hasVideo() const {
+    const bool picture = open_ && player_->hasVideo();
+    if (picture) pictureSeen_ = true;
+    return picture;
 }

@@ -32,6 +32,8 @@ public:
     qint64 Length() const override;
     Mode mode() const override;
     void setVolume(int volume) override;
+    void setVideoOutput(QObject* output) override;
+    bool hasVideo() const override;
 
 private:
     void halt();
@@ -42,10 +44,13 @@ private:
     int openTimeoutMs_;
     QMediaPlayer* player_ = nullptr;
     QAudioOutput* output_ = nullptr;
+    QObject* videoOutput_ = nullptr;
     QString fileName_;
     bool open_ = false;
     // Qt's own stop would move back to the start, so a stop is a pause that reports itself as stopped.
     bool halted_ = false;
     // A play from the start that ends with nothing played is started once more (see endOfMedia).
     bool restartIfCutShort_ = false;
+    // This player has shown a picture: the next file gets a new player (see Open).
+    mutable bool pictureSeen_ = false;
 };

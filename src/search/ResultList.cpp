@@ -2,8 +2,10 @@
 
 #include "core/MainForm.h"
 #include "core/ResultRow.h"
+#include "search/HeaderMenu.h"
 #include "search/RowOrder.h"
 #include "search/TypeCellDelegate.h"
+#include "thumbnail/FrameTooltip.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -14,10 +16,12 @@
 #include <algorithm>
 
 namespace {
-// The size column sorts by bytes and the date column by time; the other columns by their text.
+// The size column sorts by bytes, the date column by time and the duration column by milliseconds; the
+// other columns by their text.
 RowOrder SortedRows(const QTreeWidget* list, int column, bool ascending) {
     const int count = list->topLevelItemCount();
-    if (column == ResultRow::ColumnOf(ResultRow::Size) || column == ResultRow::ColumnOf(ResultRow::Date)) {
+    if (column == ResultRow::ColumnOf(ResultRow::Size) || column == ResultRow::ColumnOf(ResultRow::Date) ||
+        column == ResultRow::ColumnOf(ResultRow::Duration)) {
         std::vector<qint64> keys(size_t(count), 0);
         for (int i = 0; i < count; ++i)
             keys[size_t(i)] = ResultRow::SortNumber(list->topLevelItem(i), column);
@@ -43,6 +47,10 @@ ResultList::ResultList(MainForm& form) : f_(form) {
     connect(f_.bClear, &QAbstractButton::clicked, this, [this] { bClearClick(); });
     connect(f_.miClear, &QAction::triggered, this, [this] { miClearClick(); });
     EnablePopupItems(false);
+    new HeaderMenu(f_.lwFiles); // owned by the list
+    frames_ = new FrameTooltip(f_.lwFiles, [this](const QTreeWidgetItem* row) -> QString {
+        return f_.SearchRoot + ResultRow::CellText(row, ResultRow::Folder) + row->text(ResultRow::kCaption);
+    });
 }
 
 void ResultList::lwFilesColumnClick(int column) {

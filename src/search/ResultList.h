@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QObject>
 
-class MainForm;
+class FrameTooltip;
+class TCacheFindForm;
 
 // The result list's own commands: sorting by a column, the selection count, select all, removing rows,
 // the pop-up menu.
@@ -22,7 +23,10 @@ public:
     void miClearClick();
     // Items 1 to 8 of the pop-up menu follow whether a row is selected.
     void EnablePopupItems(bool anySelected);
+    // The names' tooltips with a frame of each video.
+    FrameTooltip& frameTooltip() { return *frames_; }
 
 private:
-    MainForm& f_;
+    TCacheFindForm& f_;
+    FrameTooltip* frames_; // owned by the list
 };

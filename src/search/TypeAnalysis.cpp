@@ -9,6 +9,8 @@
 #include "media/FileHead.h"
 #include "names/FileNames.h"
 #include "names/ProposedName.h"
+#include "search/ResultList.h"
+#include "search/RowFacts.h"
 #include "search/IdenticalRows.h"
 #include "search/ResultList.h"
 #include "search/StreamRows.h"
@@ -97,6 +99,7 @@ void TypeAnalysis::analyse(QTreeWidgetItem* item, bool isCurrent, ReadFailures& 
     const RecognisedContent& content = prepared->content;
     if (!prepared->failure.isEmpty() && failures.count++ == 0) failures.first = prepared->failure;
     ShowMedium(item, content);
+    ShowMediaFacts(item, *prepared);
 
     // A name the row already has (found from a tag during the search, or typed) stays; the command-line
     // extraction proposes through ProposedMediaName, the same steps in one call.

@@ -428,12 +428,12 @@ void MainWindowUi::setupUi(QMainWindow* form) {
 
     // ---- Result list ----
     lwFiles = placed(new QTreeWidget(client), QStringLiteral("lwFiles"), 8, 168, 569, 201);
-    lwFiles->setColumnCount(6);
-    lwFiles->setHeaderLabels({tr("Имя"), tr("Новое имя"), tr("Путь"),
-                              tr("Дата"), tr("Размер"), tr("Атрибуты")});
-    const int columnWidths[] = {100, 100, 250, 120, 70, 65};
-    for (int i = 0; i < 6; ++i)
-        lwFiles->setColumnWidth(i, columnWidths[i]);
+    // The six designed columns, then the medium's duration and its site.
+    lwFiles->setColumnCount(8);
+    lwFiles->setHeaderLabels({tr("Имя"), tr("Новое имя"), tr("Путь"), tr("Дата"), tr("Размер"),
+                              tr("Атрибуты"), tr("Длительность"), tr("Сайт")});
+    for (int i = 0; i < 8; ++i)
+        lwFiles->setColumnWidth(i, kListColumnWidths[i]);
     lwFiles->setRootIsDecorated(false);
     lwFiles->setItemsExpandable(false);
     lwFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -25,6 +25,10 @@ class QToolButton;
 class QTreeWidget;
 class QWidget;
 
+// The result list's columns as designed, then the duration and the site, and their widths.
+constexpr int kListColumnCount = 8;
+constexpr int kListColumnWidths[kListColumnCount] = {100, 100, 250, 120, 70, 65, 100, 120};
+
 struct MainWindowUi {
     // Main page control and its pages
     QTabWidget* PageCon = nullptr;

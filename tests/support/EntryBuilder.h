@@ -37,13 +37,18 @@ inline void EndRecord(QByteArray& out, quint32 flags, quint32 streamSize) {
 }
 
 // headers: the header lines, each ended by a zero byte, as Chromium keeps them in stream 0.
-inline QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& body, const QByteArray& headers) {
-    QByteArray out = Header("1/0/_dk_http://127.0.0.1 http://127.0.0.1 " + address, 5) + body;
+// The same with the whole key given (a partition, then the address).
+inline QByteArray ChromiumKeyedEntry(const QByteArray& key, const QByteArray& body, const QByteArray& headers) {
+    QByteArray out = Header(key, 5) + body;
     EndRecord(out, 0, 0);
     const QByteArray stream0 = QByteArray(8, '\1') + headers + '\0';
     out += stream0;
     EndRecord(out, 0, quint32(stream0.size()));
     return out;
+}
+
+inline QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& body, const QByteArray& headers) {
+    return ChromiumKeyedEntry("1/0/_dk_http://127.0.0.1 http://127.0.0.1 " + address, body, headers);
 }
 
 struct Range {

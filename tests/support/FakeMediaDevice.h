@@ -14,6 +14,8 @@ struct FakeDeviceState {
     QHash<QString, QString> openErrors;
     QHash<QString, qint64> lengths;
     qint64 defaultLength = 185700;
+    // Files that have a picture, by name.
+    QStringList withVideo;
     // The length reads 0 until this many Length() calls after the first Play (-1: known at once).
     int lengthUnknownReads = -1;
 
@@ -31,6 +33,7 @@ struct FakeDeviceState {
     qint64 length = 0;
     int volume = -1;
     bool played = false;
+    QObject* videoOutput = nullptr;
 };
 
 class FakeMediaDevice final : public MediaDevice {
@@ -109,6 +112,9 @@ public:
         s_->log << QStringLiteral("volume %1").arg(volume);
         s_->volume = volume;
     }
+
+    void setVideoOutput(QObject* output) override { s_->videoOutput = output; }
+    bool hasVideo() const override { return s_->open && s_->withVideo.contains(s_->fileName); }
 
 private:
     std::shared_ptr<FakeDeviceState> s_;

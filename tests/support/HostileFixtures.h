@@ -42,9 +42,9 @@ inline QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& bod
 
 // A Firefox cache2 entry of the given metadata version (1 has no flags field); claimedBodySize other
 // than -1 is written as the body's size instead of the real one.
-inline QByteArray FirefoxEntry(const QByteArray& address, const QByteArray& body, quint32 version,
-                               qint64 claimedBodySize = -1) {
-    const QByteArray key = "a,:" + address;
+// The same with the whole key given (its attributes, then ":" and the address).
+inline QByteArray FirefoxKeyedEntry(const QByteArray& key, const QByteArray& body, quint32 version,
+                                    qint64 claimedBodySize = -1) {
     const qint64 chunks = (body.size() + 256 * 1024 - 1) / (256 * 1024);
     QByteArray entry = body + Be(0, 4) + QByteArray(2 * chunks, '\0');
     for (quint32 field : {version, 1u, 0u, 0u, 0u, 0u, quint32(key.size())})
@@ -55,6 +55,11 @@ inline QByteArray FirefoxEntry(const QByteArray& address, const QByteArray& body
     entry += QByteArray(elements, sizeof elements); // with the last zero
     entry += Be(quint32(claimedBodySize >= 0 ? claimedBodySize : body.size()), 4);
     return entry;
+}
+
+inline QByteArray FirefoxEntry(const QByteArray& address, const QByteArray& body, quint32 version,
+                               qint64 claimedBodySize = -1) {
+    return FirefoxKeyedEntry("a,:" + address, body, version, claimedBodySize);
 }
 
 // An ID3v2 tag of the version (2, 3 or 4) around the frames.
