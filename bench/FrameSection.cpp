@@ -5,7 +5,7 @@
 #include "BenchSupport.h"
 #include "Sections.h"
 
-#include "core/CacheFind.h"
+#include "window/CacheFind.h"
 #include "search/ResultList.h"
 #include "thumbnail/FrameTooltip.h"
 #include "thumbnail/Thumbnailer.h"

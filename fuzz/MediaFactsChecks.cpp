@@ -1,8 +1,8 @@
 #include "FuzzChecks.h"
 
-#include "base/CacheEntry.h"
-#include "base/MediaBytes.h"
-#include "base/MediaFacts.h"
+#include "cache/CacheEntry.h"
+#include "media/MediaBytes.h"
+#include "media/MediaFacts.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,9 +3,9 @@
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
-#include "base/EntryProbe.h"
+#include "analysis/EntryProbe.h"
 #include "core/ResultRow.h"
-#include "search/HeaderMenu.h"
+#include "core/HeaderMenu.h"
 #include "search/ResultList.h"
 #include "search/RowFacts.h"
 

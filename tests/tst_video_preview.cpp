@@ -5,7 +5,7 @@
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
-#include "base/EntryProbe.h"
+#include "analysis/EntryProbe.h"
 #include "core/ResultRow.h"
 #include "player/PreviewPlayer.h"
 #include "search/ResultList.h"

@@ -7,7 +7,7 @@
 #include "core/MessageBox.h"
 #include "core/ScreenFit.h"
 #include "ui/ColumnFill.h"
-#include "search/HeaderMenu.h"
+#include "core/HeaderMenu.h"
 
 #include <QCheckBox>
 #include <QComboBox>

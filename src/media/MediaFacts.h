@@ -17,7 +17,7 @@ struct MediaFacts {
     QString videoCodec; // as a user knows it ("VP9", "H.264", ...); empty when not known
 };
 
-// The facts of the content reader's medium, whose recognised type (base/MediaSignatures.h, base/FileHead.h)
+// The facts of the content reader's medium, whose recognised type (media/MediaSignatures.h, media/FileHead.h)
 // is type: MP3, AAC, MP4, M4A, WEBM, MKV, OGG, FLAC, WAV, TS, FLV; none for other types. At most about a
 // mebibyte of the content is read, usually a few KiB.
 MediaFacts ReadMediaFacts(const ContentReader& reader, const QString& type);

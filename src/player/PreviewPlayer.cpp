@@ -44,7 +44,7 @@ bool SameFile(const QString& a, const QString& b) {
 }
 } // namespace
 
-PreviewPlayer::PreviewPlayer(TCacheFindForm& form, DeviceFactory makeDevice)
+PreviewPlayer::PreviewPlayer(MainForm& form, DeviceFactory makeDevice)
     : f_(form), makeDevice_(std::move(makeDevice)), video_(form.lwFiles) {
     if (!makeDevice_) makeDevice_ = [] { return std::make_unique<QtMediaDevice>(); };
     connect(f_.bPlay, &QAbstractButton::clicked, this, [this] { PlayCurrent(); });

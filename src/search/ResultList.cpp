@@ -2,7 +2,7 @@
 
 #include "core/MainForm.h"
 #include "core/ResultRow.h"
-#include "search/HeaderMenu.h"
+#include "core/HeaderMenu.h"
 #include "search/RowOrder.h"
 #include "search/TypeCellDelegate.h"
 #include "thumbnail/FrameTooltip.h"

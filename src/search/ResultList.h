@@ -4,7 +4,7 @@
 #include <QObject>
 
 class FrameTooltip;
-class TCacheFindForm;
+class MainForm;
 
 // The result list's own commands: sorting by a column, the selection count, select all, removing rows,
 // the pop-up menu.
@@ -27,6 +27,6 @@ public:
     FrameTooltip& frameTooltip() { return *frames_; }
 
 private:
-    TCacheFindForm& f_;
+    MainForm& f_;
     FrameTooltip* frames_; // owned by the list
 };

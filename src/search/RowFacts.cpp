@@ -1,7 +1,7 @@
 #include "search/RowFacts.h"
 
-#include "base/EntryProbe.h"
-#include "base/MediaFacts.h"
+#include "analysis/EntryProbe.h"
+#include "media/MediaFacts.h"
 #include "core/ResultRow.h"
 
 #include <QTreeWidgetItem>

@@ -1,7 +1,7 @@
 #include "thumbnail/Thumbnailer.h"
 
-#include "base/FileContent.h"
-#include "platform/ContentCopy.h"
+#include "media/FileContent.h"
+#include "media/ContentCopy.h"
 #include "thumbnail/FrameGrabber.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "base/MediaBytes.h"
-#include "base/MediaFacts.h"
+#include "media/MediaBytes.h"
+#include "media/MediaFacts.h"
 
 // One reader per container family, each reading only the headers it needs through the bounded bytes of
-// the medium (base/MediaBytes.h), each walk bounded in steps too. ReadMediaFacts chooses among them by the
+// the medium (media/MediaBytes.h), each walk bounded in steps too. ReadMediaFacts chooses among them by the
 // recognised type. None decodes a sample; none trusts a size, count or rate without checking it against
 // the content's size.
 MediaFacts ReadMp3Facts(MediaBytes& bytes);       // Mp3Duration.cpp

@@ -1,7 +1,7 @@
-#include "base/MediaFacts.h"
+#include "media/MediaFacts.h"
 
-#include "base/ContainerFacts.h"
-#include "base/FileContent.h"
+#include "media/ContainerFacts.h"
+#include "media/FileContent.h"
 
 #include <cmath>
 #include <exception>

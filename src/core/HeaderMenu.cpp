@@ -1,4 +1,4 @@
-#include "search/HeaderMenu.h"
+#include "core/HeaderMenu.h"
 
 #include "core/ResultRow.h"
 #include "ui/MainWindowUi.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// The bytes a container's reader (base/MediaFacts.h) may look at: the medium's content, bounded: past
+// The bytes a container's reader (media/MediaFacts.h) may look at: the medium's content, bounded: past
 // kMostBytes read from the content every read fails, so a hostile file cannot keep a reader busy. A walk
 // over many little headers close together (frames) reads through a window, so that it costs few reads.
 class MediaBytes final {

@@ -1,4 +1,4 @@
-#include "base/ContainerFacts.h"
+#include "media/ContainerFacts.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "base/ContainerFacts.h"
+#include "media/ContainerFacts.h"
 
 // FLAC: the STREAMINFO block that follows "fLaC" gives the sample rate and the total count of samples
 // (0 when the encoder did not know it).

@@ -1,4 +1,4 @@
-#include "base/MediaBytes.h"
+#include "media/MediaBytes.h"
 
 #include <algorithm>
 #include <cstring>
