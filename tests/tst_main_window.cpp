@@ -1,5 +1,6 @@
 #include "FormHarness.h"
 #include "TestTree.h"
+#include "core/HeaderMenu.h"
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "desktop/HelpForm.h"
@@ -369,6 +370,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&h.form()));
         h->showMaximized();
         QTRY_VERIFY(h->width() > 700);
+        // The six designed columns alone (with the duration and site columns too they are wider than this
+        // screen, and there is no room to share).
+        for (int i = 6; i < h->lwFiles->columnCount(); ++i)
+            ListColumns::SetShown(h->lwFiles, i, false);
         const auto total = [&] {
             int sum = 0;
             for (int i = 0; i < h->lwFiles->columnCount(); ++i)

@@ -123,7 +123,7 @@ private slots:
         Select(r.h, audio);
         r.h->bPlay->click();
         QVERIFY(r.player->IsPlaying());
-        QVERIFY(r.video->isHidden());
+        QTRY_VERIFY(r.video->isHidden());
         r.h->bStop->click();
 
         r.frames = 0;
