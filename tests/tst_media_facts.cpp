@@ -101,13 +101,13 @@ struct CountedRead {
 QByteArray Be(quint64 value, int bytes) {
     QByteArray out;
     for (int i = bytes - 1; i >= 0; --i)
-        out += char((value >> (8 * i)) & 0xFF);
+        out += char(i < 8 ? (value >> (8 * i)) & 0xFF : 0); // wider fields: the value in the low bytes
     return out;
 }
 QByteArray Le(quint64 value, int bytes) {
     QByteArray out;
     for (int i = 0; i < bytes; ++i)
-        out += char((value >> (8 * i)) & 0xFF);
+        out += char(i < 8 ? (value >> (8 * i)) & 0xFF : 0);
     return out;
 }
 QByteArray Box(const QByteArray& type, const QByteArray& payload) {

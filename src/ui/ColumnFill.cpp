@@ -12,7 +12,7 @@ namespace {
 constexpr int kSharingColumns = 3; // name, new name, path
 }
 
-ColumnFill::ColumnFill(QTreeWidget* list) : QObject(list), list_(list) {
+ColumnFill::ColumnFill(QTreeWidget* list) : QObject(list), list_(list), viewport_(list->viewport()) {
     connect(list_->header(), &QHeaderView::sectionResized, this,
             [this](int column, int, int newSize) { sectionResized(column, newSize); });
     list_->viewport()->installEventFilter(this);
@@ -30,7 +30,7 @@ int ColumnFill::OwnWidth(int column) const {
 }
 
 bool ColumnFill::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_->viewport() && event->type() == QEvent::Resize) share();
+    if (watched == viewport_ && event->type() == QEvent::Resize) share();
     return QObject::eventFilter(watched, event);
 }
 

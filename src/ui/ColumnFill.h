@@ -26,6 +26,9 @@ private:
     void share();
 
     QTreeWidget* list_;
+    // Kept apart: the filter still sees events while the list is being destroyed, when it can no longer
+    // be asked for its viewport.
+    QObject* viewport_;
     std::vector<int> own_;
     std::vector<int> shared_;
     bool applying_ = false;
