@@ -27,6 +27,8 @@ constexpr quint32 kFirefoxNewestVersion = 4;
 // Only the last part of a long key is read: the address is at its end (Chromium) or a key that long
 // is no web address anyone names a file after.
 constexpr qint64 kKeyReadLimit = 8192;
+// The partition is at the key's start, two sites long at most.
+constexpr qint64 kPartitionReadLimit = 1024;
 
 quint32 LittleEndian32(const char* p) {
     const auto* u = reinterpret_cast<const uchar*>(p);
@@ -83,6 +85,8 @@ CacheEntry ParseChromium(ByteSource& source) {
     entry.headersSize = last.streamSize;
     const qint64 keyRead = std::min(keyEnd - kChromiumHeaderSize, kKeyReadLimit);
     entry.address = ChromiumKeyAddress(source.bytesAt(keyEnd - keyRead, keyRead));
+    entry.partition = ChromiumKeyPartition(
+        source.bytesAt(kChromiumHeaderSize, std::min(keyEnd - kChromiumHeaderSize, kPartitionReadLimit)));
     return entry;
 }
 
@@ -118,6 +122,7 @@ CacheEntry ParseFirefox(ByteSource& source) {
     entry.headersOffset = keyEnd + 1;
     entry.headersSize = metadataEnd - entry.headersOffset;
     entry.address = FirefoxKeyAddress(key);
+    entry.partition = FirefoxKeyPartition(key);
     return entry;
 }
 
@@ -131,6 +136,32 @@ QString ChromiumKeyAddress(const QByteArray& key) {
 QString FirefoxKeyAddress(const QByteArray& key) {
     const qsizetype colon = key.indexOf(':');
     return colon < 0 ? QString() : QString::fromUtf8(key.mid(colon + 1));
+}
+
+QString ChromiumKeyPartition(const QByteArray& keyHead) {
+    // "[<flags>/]_dk_<top-frame site> <frame site> <address>": the two sites after the marker.
+    const qsizetype marker = keyHead.indexOf("_dk_");
+    if (marker < 0) return {};
+    const qsizetype first = keyHead.indexOf(' ', marker);
+    const qsizetype second = first < 0 ? -1 : keyHead.indexOf(' ', first + 1);
+    // Cut short: still that partition's start, which no other partition's key shares with the blank.
+    return QString::fromUtf8(second < 0 ? keyHead.mid(marker) : keyHead.mid(marker, second - marker));
+}
+
+QString FirefoxKeyPartition(const QByteArray& keyHead) {
+    // "O^<attribute>=<value>&...,<tags>,:<address>": the partitionKey attribute's value.
+    const qsizetype colon = keyHead.indexOf(':');
+    const QByteArray attributes = colon < 0 ? keyHead : keyHead.left(colon);
+    const QByteArray name = "partitionKey=";
+    qsizetype at = attributes.indexOf(name);
+    while (at > 0 && attributes.at(at - 1) != '^' && attributes.at(at - 1) != '&')
+        at = attributes.indexOf(name, at + 1);
+    if (at < 0) return {};
+    const qsizetype start = at + name.size();
+    qsizetype end = start;
+    while (end < attributes.size() && attributes.at(end) != '&' && attributes.at(end) != ',')
+        ++end;
+    return QString::fromUtf8(attributes.mid(start, end - start));
 }
 
 CacheEntry ParseCacheEntry(ByteSource& source) {

@@ -15,6 +15,9 @@ struct CacheEntry {
     qint64 bodyOffset = 0; // within the file
     qint64 bodySize = 0;
     QString address; // the web address the body came from; may be empty
+    // The cache partition the key names (Chromium's "_dk_<top-frame site> <frame site>", Firefox's
+    // partitionKey attribute): a page's requests are all kept under its own. Empty when not partitioned.
+    QString partition;
     // Where the response's headers are kept: Chromium's stream 0, Firefox's metadata elements.
     qint64 headersOffset = 0;
     qint64 headersSize = 0;
@@ -38,3 +41,7 @@ CacheEntry ParseCacheEntry(ByteSource& source);
 QString ChromiumKeyAddress(const QByteArray& key);
 // The web address in a Firefox key: what follows the first ":" (the key starts with its attributes).
 QString FirefoxKeyAddress(const QByteArray& key);
+// The partition a key names (CacheEntry::partition); keyHead is the key's start (its first bytes will do:
+// the partition comes before the address).
+QString ChromiumKeyPartition(const QByteArray& keyHead);
+QString FirefoxKeyPartition(const QByteArray& keyHead);

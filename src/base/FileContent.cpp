@@ -93,7 +93,14 @@ ContentReader::ContentReader(const QString& path, int fd, qint64 size) {
     open(path, fd, size);
 }
 
-void ContentReader::open(const QString& path, int fd, qint64 size) {
+ContentReader::ContentReader(const QString& path, const std::shared_ptr<const AssembledStream>& stream) {
+    const QByteArray name = FileNameCodec::encode(path);
+    qint64 size = 0;
+    const int fd = OpenRegular(name, size, openError_);
+    if (fd >= 0) open(path, fd, size, stream);
+}
+
+void ContentReader::open(const QString& path, int fd, qint64 size, std::shared_ptr<const AssembledStream> stream) {
     std::unique_ptr<Piece> first;
     try {
         first = std::make_unique<Piece>(fd, size);
@@ -104,7 +111,8 @@ void ContentReader::open(const QString& path, int fd, qint64 size) {
     pieces_.push_back(std::move(first));
     layout_.pieces << path;
     entry_ = ParseCacheEntry(pieces_[0]->source);
-    if (const auto stream = AssembledMedia::find(path)) {
+    if (!stream) stream = AssembledMedia::find(path);
+    if (stream) {
         if (!stream->layout.encrypted) {
             openStream(stream->layout);
             return;
@@ -173,6 +181,7 @@ void ContentReader::openSparse(const QString& path) {
         entry_.kind = CacheEntry::Kind::ChromiumSimple;
         entry_.bodyOffset = 24 + key.size();
         entry_.address = ChromiumKeyAddress(key);
+        entry_.partition = ChromiumKeyPartition(key);
     }
     pieces_.push_back(std::move(ranges));
     layout_.pieces << rangesPath;

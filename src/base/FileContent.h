@@ -11,6 +11,7 @@
 
 class DecodedBody;
 class FileSource;
+struct AssembledStream;
 
 // A found file's content: the medium it is the main file of (base/Medium.h). For a plain file the file
 // itself; for a browser's cache entry the body inside it, decoded when the server encoded it; for a
@@ -61,6 +62,9 @@ public:
     // The same on a regular file already open (fd, of that size), which the reader takes over: a walk
     // opens through its folder's descriptor, which is quicker than a whole path.
     ContentReader(const QString& path, int fd, qint64 size);
+    // The stream given (base/AssembledMedia.h), whose main file is at path, whether or not the registry
+    // still holds it: a medium compared long after its folder was read reads as it did then.
+    ContentReader(const QString& path, const std::shared_ptr<const AssembledStream>& stream);
     ~ContentReader();
     ContentReader(const ContentReader&) = delete;
     ContentReader& operator=(const ContentReader&) = delete;
@@ -97,7 +101,7 @@ private:
     struct Piece;
     static constexpr size_t kOpenPieces = 32;
     bool readStored(qint64 offset, qint64 count, char* out) const;
-    void open(const QString& path, int fd, qint64 size);
+    void open(const QString& path, int fd, qint64 size, std::shared_ptr<const AssembledStream> stream = {});
     void openSparse(const QString& path);
     void openSnappyFramed(const QString& path, qint64 size);
     void openStream(const MediumLayout& stream);

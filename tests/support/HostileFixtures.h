@@ -30,9 +30,11 @@ inline QByteArray SyncSafe(quint32 v) {
     return b;
 }
 
-// A Chromium simple-cache entry ("<hash>_0") keeping body, fetched from address.
-inline QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& body) {
-    const QByteArray key = "1/0/_dk_https://a.test https://a.test " + address;
+// A Chromium simple-cache entry ("<hash>_0") keeping body, fetched from address by a page of site (the
+// cache partition).
+inline QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& body,
+                                const QByteArray& site = "https://a.test") {
+    const QByteArray key = "1/0/_dk_" + site + ' ' + site + ' ' + address;
     const QByteArray endRecord = Le64(0xf4fa6f45970d41d8ULL) + Le32(0) + Le32(0);
     const QByteArray headers = "HTTP/1.1 200 OK";
     return Le64(0xfcfb6d1ba7725c30ULL) + Le32(5) + Le32(quint32(key.size())) + Le32(0) + Le32(0) + key +
@@ -41,10 +43,11 @@ inline QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& bod
 }
 
 // A Firefox cache2 entry of the given metadata version (1 has no flags field); claimedBodySize other
-// than -1 is written as the body's size instead of the real one.
+// than -1 is written as the body's size instead of the real one. attributes start the key (a partition
+// is "O^partitionKey=%28https%2Csite.example%29,a,").
 inline QByteArray FirefoxEntry(const QByteArray& address, const QByteArray& body, quint32 version,
-                               qint64 claimedBodySize = -1) {
-    const QByteArray key = "a,:" + address;
+                               qint64 claimedBodySize = -1, const QByteArray& attributes = "a,") {
+    const QByteArray key = attributes + ":" + address;
     const qint64 chunks = (body.size() + 256 * 1024 - 1) / (256 * 1024);
     QByteArray entry = body + Be(0, 4) + QByteArray(2 * chunks, '\0');
     for (quint32 field : {version, 1u, 0u, 0u, 0u, 0u, quint32(key.size())})
