@@ -26,10 +26,11 @@
 namespace {
 using namespace HostileFixtures;
 
-// The child's address space: the program's own use with its threads is far below; expanding what the
-// lists name (100,000 segments of 2,000-character templates, a 1 MB base, 8 KB addresses) was far above.
-constexpr rlim_t kAddressSpace = rlim_t(1536) << 20;
-constexpr rlim_t kCpuSeconds = 60;
+// The child's address space and CPU time: the program's own use with its threads is well below; keeping
+// every address the lists name (100,000 segments of 2,000-character templates, a 1 MB base, 8 KB
+// addresses) took 1.2 to 3.9 GB, and joining a repeated segment wrote until the disk was full.
+constexpr rlim_t kAddressSpace = rlim_t(768) << 20;
+constexpr rlim_t kCpuSeconds = 20;
 
 QString EntryName(int n) {
     return QStringLiteral("%1_0").arg(n + 1, 16, 16, QChar(u'0'));
@@ -235,7 +236,7 @@ private slots:
         const QByteArray ad = Playlist({songAddress});
         const QByteArray adAddress = "https://evil.example/ad.m3u8";
         if (firefox) {
-            const auto key = [](const QByteArray& site) {
+            const auto key = [](const QByteArray& site) -> QByteArray {
                 return "O^partitionKey=%28https%2C" + site + "%29,a,";
             };
             source.file(QStringLiteral("cache2/entries/") + QString(40, u'A'),
@@ -264,7 +265,7 @@ private slots:
     void oneMainFilePerStream() {
         QFETCH(bool, attackerFirst);
         const QByteArray init = Init('i'), s1 = Fragment('1', 2000), s2 = Fragment('2', 2000), junk = Fragment('j');
-        const auto manifest = [](const QByteArray& list) {
+        const auto manifest = [](const QByteArray& list) -> QByteArray {
             return "<MPD><Period><AdaptationSet><Representation id=\"v\"><SegmentList>"
                    "<Initialization sourceURL=\"init.mp4\"/>" +
                    list + "</SegmentList></Representation></AdaptationSet></Period></MPD>";
@@ -336,6 +337,7 @@ private slots:
         FormHarness h;
         UnexpectedBoxCloser closer;
         h.setPath(source.root());
+        h->cbSubDirs->setChecked(true);
         h->cbAutoAnalyze->setChecked(true);
         h->cbHideUnknown->setChecked(true);
         h.search();

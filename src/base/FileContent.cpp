@@ -114,6 +114,7 @@ void ContentReader::open(const QString& path, int fd, qint64 size, std::shared_p
     if (!stream) stream = AssembledMedia::find(path);
     if (stream) {
         if (!stream->layout.encrypted) {
+            stream_ = stream;
             openStream(stream->layout);
             return;
         }

@@ -75,6 +75,8 @@ public:
     qint64 size() const;
     const CacheEntry& entry() const { return entry_; }
     const MediumLayout& medium() const { return layout_; }
+    // The joined stream read, when the file is a stream's main file (base/AssembledMedia.h).
+    const std::shared_ptr<const AssembledStream>& stream() const { return stream_; }
     // All of the medium is there, and its body decodes when it is encoded.
     bool isWhole() const;
     // Why the content cannot be read although the file can (a body that does not decode); empty else.
@@ -115,4 +117,5 @@ private:
     CacheEntry entry_;
     MediumLayout layout_;
     std::unique_ptr<DecodedBody> decoded_;
+    std::shared_ptr<const AssembledStream> stream_;
 };

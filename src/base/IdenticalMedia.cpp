@@ -45,6 +45,22 @@ QByteArray FileDigest(const QString& path, qint64 size) {
     if (!hash.addData(&file)) return {};
     return hash.result();
 }
+// The joined stream the medium at path reads as, with its pieces' paths in path's folder: a reader may
+// have opened the main file through a path valid only while its folder is walked (/proc/self/fd/<n>/).
+std::shared_ptr<const AssembledStream> StreamOf(const QString& path, const ContentReader* open) {
+    std::shared_ptr<const AssembledStream> stream = open ? open->stream() : AssembledMedia::find(path);
+    if (!stream || stream->layout.pieces.isEmpty()) return stream;
+    const QString& main = stream->layout.pieces.first();
+    const QStringView from = QStringView(main).left(main.lastIndexOf(u'/') + 1);
+    const QStringView to = QStringView(path).left(path.lastIndexOf(u'/') + 1);
+    if (from == to) return stream;
+    auto moved = std::make_shared<AssembledStream>(*stream);
+    for (QString& piece : moved->layout.pieces) {
+        if (piece.startsWith(from)) piece = to.toString() + piece.mid(from.size());
+    }
+    return moved;
+}
+
 } // namespace
 
 QByteArray IdenticalMedia::digestOf(Known& known, const ContentReader* open) {
@@ -102,7 +118,7 @@ int IdenticalMedia::find(const QString& path, qint64 size, Kind kind, const Cont
                          std::optional<size_t> print) {
     const auto same = bySize_.constFind(size);
     pending_ = {path, size, kind, {}};
-    if (kind == Kind::Medium) pending_.stream = AssembledMedia::find(path);
+    if (kind == Kind::Medium) pending_.stream = StreamOf(path, open);
     if (print) {
         pending_.print = Known::Print::Readable;
         pending_.quick = *print;
@@ -124,7 +140,7 @@ int IdenticalMedia::add(const QString& path, qint64 size, Kind kind) {
     if (pending_.path == path && pending_.size == size && pending_.kind == kind) {
         known = pending_;
     } else if (kind == Kind::Medium) {
-        known.stream = AssembledMedia::find(path);
+        known.stream = StreamOf(path, nullptr);
     }
     known_.push_back(std::move(known));
     const int index = int(known_.size()) - 1;
