@@ -204,7 +204,9 @@ bool RunStreamSection(const BenchOptions& options) {
                 found = qint64(StreamAssembly::Assemble(std::move(facts)).size());
                 return double(timer.nsecsElapsed()) / 1e6;
             });
-            ok = Check(found == streams, QStringLiteral("streams.init_grouping: %1 streams of %2").arg(found).arg(streams)) && ok;
+            ok = Check(found == streams,
+                       QStringLiteral("streams.init_grouping: %1 streams of %2").arg(found).arg(streams)) &&
+                 ok;
             const QString name = QStringLiteral("streams.init_grouping_%1").arg(streams * 4);
             if (streams == small) {
                 smallMs = Best(runs);
@@ -228,9 +230,12 @@ bool RunStreamSection(const BenchOptions& options) {
                       .arg(made.files));
     }
     PrintLine(QStringLiteral(
-        "streams.cases  read_walk: opendir/readdir + fstatat of every entry, open each file and read its first "
-        "(and last) 4 KiB; search_analyse: \"*\" with type analysis through the window (offscreen, unknown rows "
-        "kept), a fresh window each run, the entries read on as many threads as the machine has cores (up to 4); "
+        "streams.cases  read_walk: opendir/readdir + fstatat of every entry, open each file and read its "
+        "first "
+        "(and last) 4 KiB; search_analyse: \"*\" with type analysis through the window (offscreen, unknown "
+        "rows "
+        "kept), a fresh window each run, the entries read on as many threads as the machine has cores (up to "
+        "4); "
         "search_one_thread: the same on one thread; init_grouping_N: the stream grouping alone of N entries "
         "(a quarter init segments) in one address folder, from the facts the entries' reading hands over"));
     return ok && FailedChecks() == failedBefore;

@@ -22,13 +22,15 @@ QString CheckStreamListsInput(QByteArrayView data) {
         ++visited;
         return address.size() <= 4 * ExpansionBudget::kLongestAddress + base.size();
     });
-    if (visited != read.segmentLines || read.media != list.media) return QStringLiteral("segments visited unlike read");
+    if (visited != read.segmentLines || read.media != list.media)
+        return QStringLiteral("segments visited unlike read");
     ExpansionBudget budget;
     qint64 spentLines = 0;
     const HlsPlaylist cut = ParseHlsPlaylist(
         bytes, base, [&](const QString&) { return ++spentLines < 1000000; }, &budget);
     if (cut.segmentLines > read.segmentLines) return QStringLiteral("a budget that added segments");
-    if (budget.spent() && !cut.truncated) return QStringLiteral("a spent budget that did not cut the playlist");
+    if (budget.spent() && !cut.truncated)
+        return QStringLiteral("a spent budget that did not cut the playlist");
 
     const DashManifest manifest = ParseDashManifest(bytes, base);
     if (manifest.representations.size() > size_t(DashManifest::kMaxRepresentations))

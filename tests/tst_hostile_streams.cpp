@@ -47,7 +47,8 @@ QByteArray Box(const char* type, const QByteArray& payload) {
     return Be(size, 4) + type + payload;
 }
 QByteArray Init(char tag) {
-    return Box("ftyp", QByteArray("iso5\0\0\0\1iso5dash", 16)) + Box("moov", Box("mvhd", QByteArray(100, tag)));
+    return Box("ftyp", QByteArray("iso5\0\0\0\1iso5dash", 16)) +
+           Box("moov", Box("mvhd", QByteArray(100, tag)));
 }
 QByteArray Fragment(char tag, int size = 300) {
     return Box("moof", QByteArray(40, tag)) + Box("mdat", QByteArray(size, tag));
@@ -86,7 +87,8 @@ std::vector<std::shared_ptr<const AssembledStream>> AssembleIn(const QString& fo
         if (StreamAssembly::MayBeCacheEntry(name)) names.push_back(FileNameCodec::encode(name));
     }
     const int fd = ::open(FileNameCodec::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::vector<ProbedEntry> probes = ProbeFolderEntries(fd, folder, names, std::vector<char>(names.size(), 0));
+    std::vector<ProbedEntry> probes =
+        ProbeFolderEntries(fd, folder, names, std::vector<char>(names.size(), 0));
     ::close(fd);
     FolderEntries entries;
     return entries.take(std::move(probes), names);
@@ -142,7 +144,8 @@ private slots:
             << QList<qint64>{n0};
         QList<QByteArray> loop;
         for (int i = 0; i < 50000; ++i)
-            loop << "s0.ts" << "s1.ts";
+            loop << "s0.ts"
+                 << "s1.ts";
         QTest::newRow("a loop of two")
             << CachedList{{kHost + "list.m3u8", Playlist(loop)}, {kHost + "s0.ts", s0}, {kHost + "s1.ts", s1}}
             << QList<qint64>{n0 + n1};
@@ -155,8 +158,8 @@ private slots:
                           {kHost + "first.ts", s0},
                           {kHost + "second.ts", s1}}
             << QList<qint64>{n1, n0}; // each its own medium
-        const QByteArray init = Init('i'), v1 = Fragment('v', 500), v2 = Fragment('w', 500), a1 = Fragment('a'),
-                         a2 = Fragment('b');
+        const QByteArray init = Init('i'), v1 = Fragment('v', 500), v2 = Fragment('w', 500),
+                         a1 = Fragment('a'), a2 = Fragment('b');
         QTest::newRow("video and audio beside one init")
             << CachedList{{kHost + "init.mp4", init},
                           {kHost + "video-1.m4s", v1},
@@ -172,12 +175,14 @@ private slots:
             << QList<qint64>{init.size() + v1.size()};
         // 64 representations of 100,000 segments each, every address 2,000 characters long; the first
         // one's init and first segment are cached.
-        QByteArray huge = "<MPD mediaPresentationDuration=\"PT100000S\"><Period><AdaptationSet>"
-                          "<Representation id=\"v\"><SegmentTemplate duration=\"1\" initialization=\"init.mp4\" "
-                          "media=\"v-$Number$.m4s\"/></Representation>";
+        QByteArray huge =
+            "<MPD mediaPresentationDuration=\"PT100000S\"><Period><AdaptationSet>"
+            "<Representation id=\"v\"><SegmentTemplate duration=\"1\" initialization=\"init.mp4\" "
+            "media=\"v-$Number$.m4s\"/></Representation>";
         for (int r = 0; r < 63; ++r)
-            huge += "<Representation id=\"r" + QByteArray::number(r) + "\"><SegmentTemplate duration=\"1\" media=\"" +
-                    QByteArray(2000, 'x') + "$Number$\"/></Representation>";
+            huge += "<Representation id=\"r" + QByteArray::number(r) +
+                    "\"><SegmentTemplate duration=\"1\" media=\"" + QByteArray(2000, 'x') +
+                    "$Number$\"/></Representation>";
         huge += "</AdaptationSet></Period></MPD>";
         QTest::newRow("a huge template")
             << CachedList{{kHost + "m.mpd", huge}, {kHost + "init.mp4", init}, {kHost + "v-1.m4s", v1}}
@@ -264,7 +269,8 @@ private slots:
     }
     void oneMainFilePerStream() {
         QFETCH(bool, attackerFirst);
-        const QByteArray init = Init('i'), s1 = Fragment('1', 2000), s2 = Fragment('2', 2000), junk = Fragment('j');
+        const QByteArray init = Init('i'), s1 = Fragment('1', 2000), s2 = Fragment('2', 2000),
+                         junk = Fragment('j');
         const auto manifest = [](const QByteArray& list) -> QByteArray {
             return "<MPD><Period><AdaptationSet><Representation id=\"v\"><SegmentList>"
                    "<Initialization sourceURL=\"init.mp4\"/>" +
@@ -273,7 +279,9 @@ private slots:
         const Cached victim{kHost + "film.mpd",
                             manifest("<SegmentURL media=\"s1.m4s\"/><SegmentURL media=\"s2.m4s\"/>")};
         const Cached attacker{kHost + "ad.mpd", manifest("<SegmentURL media=\"junk.m4s\"/>")};
-        CachedList entries{{kHost + "init.mp4", init}, {kHost + "s1.m4s", s1}, {kHost + "s2.m4s", s2},
+        CachedList entries{{kHost + "init.mp4", init},
+                           {kHost + "s1.m4s", s1},
+                           {kHost + "s2.m4s", s2},
                            {kHost + "junk.m4s", junk}};
         entries.insert(0, attackerFirst ? attacker : victim);
         entries.insert(1, attackerFirst ? victim : attacker);
@@ -303,7 +311,8 @@ private slots:
                     << Cached{kHost + "chunk-" + n + "-2.m4s", Fragment(char('a' + k), 200)};
         }
         entries << Cached{kHost + "audio_init.mp4", Init('x')} << Cached{kHost + "video_init.mp4", Init('y')}
-                << Cached{kHost + "video_1.m4s", Fragment('y')} << Cached{kHost + "audio_1.m4s", Fragment('x')};
+                << Cached{kHost + "video_1.m4s", Fragment('y')}
+                << Cached{kHost + "audio_1.m4s", Fragment('x')};
         Write(tree, QString(), entries);
         const auto streams = AssembleIn(tree.root());
         QCOMPARE(int(streams.size()), 6);

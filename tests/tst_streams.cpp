@@ -376,8 +376,8 @@ private slots:
         QFETCH(int, segments);
         QFETCH(QString, first);
         QStringList visited;
-        const HlsPlaylist list =
-            ParseHlsPlaylist(text, QStringLiteral("https://h.example/live/list.m3u8?t=1"), [&](const QString& a) {
+        const HlsPlaylist list = ParseHlsPlaylist(
+            text, QStringLiteral("https://h.example/live/list.m3u8?t=1"), [&](const QString& a) {
                 visited << a;
                 return true;
             });

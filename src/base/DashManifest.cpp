@@ -212,7 +212,8 @@ private:
         const qint64 room = DashManifest::kMaxSegments - t.timelineCount;
         if (room <= 0) return;
         // A copy when the run list is shared with a representation read before.
-        if (t.timeline.use_count() > 1) t.timeline = std::make_shared<std::vector<DashTimelineRun>>(*t.timeline);
+        if (t.timeline.use_count() > 1)
+            t.timeline = std::make_shared<std::vector<DashTimelineRun>>(*t.timeline);
         t.timeline->push_back({t.timelineCount, time, d, std::min(count, room)});
         t.timelineCount += std::min(count, room);
         // Past the largest time a number holds the run is cut: nothing further is named.
@@ -270,8 +271,9 @@ QString DashSegmentAddress(const DashRepresentation& r, qint64 index, ExpansionB
     qint64 time = 0;
     if (r.timeline) {
         // The run holding the index: runs are in index order.
-        const auto run = std::upper_bound(r.timeline->begin(), r.timeline->end(), index,
-                                          [](qint64 i, const DashTimelineRun& x) { return i < x.firstIndex; });
+        const auto run =
+            std::upper_bound(r.timeline->begin(), r.timeline->end(), index,
+                             [](qint64 i, const DashTimelineRun& x) { return i < x.firstIndex; });
         if (run == r.timeline->begin()) return {};
         const DashTimelineRun& found = *std::prev(run);
         // Wrapping, not overflowing: a time past the largest names no cached segment anyway.

@@ -27,9 +27,9 @@ struct DashRepresentation {
     // without timeline or duration): the stream ends where the cached ones stop.
     qint64 count = 0;
     bool countKnown() const { return count >= 0; }
-    QString base;               // resolved; the segments' addresses are resolved against it
-    QStringList listMedia;      // a SegmentList's addresses as written
-    QString mediaTemplate;      // else a SegmentTemplate's
+    QString base;          // resolved; the segments' addresses are resolved against it
+    QStringList listMedia; // a SegmentList's addresses as written
+    QString mediaTemplate; // else a SegmentTemplate's
     std::shared_ptr<const std::vector<DashTimelineRun>> timeline; // its SegmentTimeline, if any
     qint64 startNumber = 1, bandwidth = 0;
 };

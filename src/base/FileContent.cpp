@@ -100,7 +100,8 @@ ContentReader::ContentReader(const QString& path, const std::shared_ptr<const As
     if (fd >= 0) open(path, fd, size, stream);
 }
 
-void ContentReader::open(const QString& path, int fd, qint64 size, std::shared_ptr<const AssembledStream> stream) {
+void ContentReader::open(const QString& path, int fd, qint64 size,
+                         std::shared_ptr<const AssembledStream> stream) {
     std::unique_ptr<Piece> first;
     try {
         first = std::make_unique<Piece>(fd, size);

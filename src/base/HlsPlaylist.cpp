@@ -41,8 +41,8 @@ bool LooksLikeHlsPlaylist(const QByteArray& head) {
     return WithoutByteOrderMark(head).startsWith("#EXTM3U");
 }
 
-HlsPlaylist ParseHlsPlaylist(const QByteArray& text, const QString& playlistAddress, const SegmentVisitor& visit,
-                             ExpansionBudget* budget) {
+HlsPlaylist ParseHlsPlaylist(const QByteArray& text, const QString& playlistAddress,
+                             const SegmentVisitor& visit, ExpansionBudget* budget) {
     HlsPlaylist out;
     const QByteArray body = WithoutByteOrderMark(text);
     if (!body.startsWith("#EXTM3U")) return out;

@@ -86,7 +86,8 @@ void IdenticalMedia::printOf(Known& known, const ContentReader* open) {
                        return file.seek(offset) && file.read(out, count) == count;
                    }, known.quick);
     } else {
-        const std::optional<size_t> print = open ? PrintOf(*open, known.size) : PrintOf(readerOf(known), known.size);
+        const std::optional<size_t> print =
+            open ? PrintOf(*open, known.size) : PrintOf(readerOf(known), known.size);
         readable = print.has_value();
         if (print) known.quick = *print;
     }

@@ -117,8 +117,8 @@ public:
     const std::vector<Probe*>& members() const { return members_; }
 
     // The stream with main as its main file (one of its members), or null when none of its pieces is there.
-    std::shared_ptr<const AssembledStream> finish(const Probe& main, qint64 totalSize, const QString& nameAddress,
-                                                  bool placed) {
+    std::shared_ptr<const AssembledStream> finish(const Probe& main, qint64 totalSize,
+                                                  const QString& nameAddress, bool placed) {
         if (layout_.joinedPieces == 0) return {};
         const int first = pieceOf(main.path);
         auto stream = std::make_shared<AssembledStream>();
@@ -166,8 +166,7 @@ QString PartitionedKey(const QString& partition, const QString& address) {
 }
 
 // The words of a file name (without its extension): its runs of digits and of letters, in lower case.
-template <typename Visit>
-void ForEachNameWord(QStringView name, Visit visit) {
+template <typename Visit> void ForEachNameWord(QStringView name, Visit visit) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot > 0) name = name.left(dot);
     for (qsizetype i = 0; i < name.size();) {
@@ -292,8 +291,8 @@ private:
         if (!list.initAddress.isEmpty()) join.append(lookup(playlist, list.initAddress));
         ExpansionBudget budget;
         const HlsPlaylist read = ParseHlsPlaylist(
-            text, playlist.address, [&](const QString& segment) { return join.append(lookup(playlist, segment)); },
-            &budget);
+            text, playlist.address,
+            [&](const QString& segment) { return join.append(lookup(playlist, segment)); }, &budget);
         if (read.truncated) join.miss(1);
         if (!join.members().empty()) keepWithList(join, playlist);
     }

@@ -224,8 +224,9 @@ private:
         }
         if (entries.empty()) return;
         try {
-            entries_.take(ProbeFolderEntries(folderFd, openPrefix, entries, std::vector<char>(entries.size(), 1),
-                                             {}, {r_.boundSecs, r_.minimumSize}),
+            entries_.take(ProbeFolderEntries(folderFd, openPrefix, entries,
+                                             std::vector<char>(entries.size(), 1), {},
+                                             {r_.boundSecs, r_.minimumSize}),
                           entries);
         } catch (const std::bad_alloc&) {
             // The folder's cache entries are its failure (one, told with its first entry); its other files
@@ -245,7 +246,8 @@ private:
         if (!groupingFailureTold_) {
             groupingFailureTold_ = true;
             failure(file.path.left(file.path.size() - file.name.size()),
-                    QStringLiteral("not enough memory to join the streams of its cache entries; they are not saved"));
+                    QStringLiteral(
+                        "not enough memory to join the streams of its cache entries; they are not saved"));
         }
         return true;
     }

@@ -93,9 +93,9 @@ void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& fo
         // That folder's failure: its entries are listed one by one, and the search goes on.
         entries_.clear();
         if (t_.failures.count++ == 0)
-            t_.failures.first =
-                tr("Не хватило памяти, чтобы соединить части потоков в папке %1. Её файлы кэша показаны по одному.")
-                    .arg(folderPath);
+            t_.failures.first = tr("Не хватило памяти, чтобы соединить части потоков в папке %1. Её файлы "
+                                   "кэша показаны по одному.")
+                                    .arg(folderPath);
         return;
     }
     assembled_.insert(folderPath, entries_.anyStream());
