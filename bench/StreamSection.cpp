@@ -7,8 +7,8 @@
 #include "CacheTreeWriter.h"
 #include "Sections.h"
 
-#include "base/EntryProbe.h"
-#include "base/StreamAssembly.h"
+#include "analysis/EntryProbe.h"
+#include "media/StreamAssembly.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "FuzzChecks.h"
 
-#include "base/DashManifest.h"
-#include "base/HlsPlaylist.h"
-#include "base/StreamAddress.h"
+#include "media/DashManifest.h"
+#include "media/HlsPlaylist.h"
+#include "media/StreamAddress.h"
 
 namespace {
 // Far fewer characters than the real budget, so that a short input can spend it all.

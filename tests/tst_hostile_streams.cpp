@@ -4,11 +4,11 @@
 #include "HostileFixtures.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
-#include "base/AssembledMedia.h"
-#include "base/EntryProbe.h"
-#include "base/FileContent.h"
+#include "media/AssembledMedia.h"
+#include "analysis/EntryProbe.h"
+#include "media/FileContent.h"
 #include "base/FileNameCodec.h"
-#include "base/StreamAssembly.h"
+#include "media/StreamAssembly.h"
 #include "core/MessageBox.h"
 
 #include <QCheckBox>
