@@ -8,6 +8,7 @@
 #include "Sections.h"
 
 #include "analysis/EntryProbe.h"
+#include "media/StreamAssembly.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,6 +107,29 @@ bool BuildStreamCache(const QString& folder, int streams, int segments, StreamTa
     return true;
 }
 
+// What the grouping knows of `streams` fragmented-MP4 streams in one address folder, each an init segment
+// and three media segments ("init-<k>.mp4", "chunk-<k>-<n>.m4s"), as the entries' reading hands it over.
+std::vector<StreamAssembly::EntryFacts> InitAndSegments(int streams) {
+    using Kind = StreamAssembly::EntryFacts::Kind;
+    std::vector<StreamAssembly::EntryFacts> out;
+    out.reserve(size_t(streams) * 4);
+    const auto add = [&](const QString& name, Kind kind) {
+        StreamAssembly::EntryFacts facts;
+        facts.path = QStringLiteral("/bench/entries/%1_0").arg(out.size(), 16, 16, QChar(u'0'));
+        facts.address = QStringLiteral("https://d.example/v/") + name;
+        facts.partition = QStringLiteral("_dk_https://d.example https://d.example");
+        LayOutPlainFile(facts.layout, 1000);
+        facts.kind = kind;
+        out.push_back(std::move(facts));
+    };
+    for (int k = 0; k < streams; ++k) {
+        add(QStringLiteral("init-%1.mp4").arg(k), Kind::Init);
+        for (int n = 1; n <= 3; ++n)
+            add(QStringLiteral("chunk-%1-%2.m4s").arg(k).arg(n), Kind::Fragment);
+    }
+    return out;
+}
+
 double Best(const std::vector<double>& runs) {
     return Figure{{}, 0, {}, runs, {}}.bestMs();
 }
@@ -166,6 +190,35 @@ bool RunStreamSection(const BenchOptions& options) {
         table.add({QStringLiteral("streams.search_one_thread"), made.files, QStringLiteral("files"), runs,
                    QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk; entries read on one thread")});
     }
+    // Grouping alone (no files read): init segments matched to their segment groups in one folder, at
+    // two sizes; linear work makes the larger about four times the smaller.
+    if (options.wants(QStringLiteral("streams.init_grouping"))) {
+        const int small = std::max(4, int(std::lround(1500 * options.scale)));
+        double smallMs = 0;
+        for (const int streams : {small, 4 * small}) {
+            qint64 found = 0;
+            const std::vector<double> runs = MeasureRuns(options.repeats, [&] {
+                std::vector<StreamAssembly::EntryFacts> facts = InitAndSegments(streams);
+                QElapsedTimer timer;
+                timer.start();
+                found = qint64(StreamAssembly::Assemble(std::move(facts)).size());
+                return double(timer.nsecsElapsed()) / 1e6;
+            });
+            ok = Check(found == streams,
+                       QStringLiteral("streams.init_grouping: %1 streams of %2").arg(found).arg(streams)) &&
+                 ok;
+            const QString name = QStringLiteral("streams.init_grouping_%1").arg(streams * 4);
+            if (streams == small) {
+                smallMs = Best(runs);
+                table.add({name, qint64(streams) * 4, QStringLiteral("entries"), runs,
+                           QStringLiteral("init segments and segments in one address folder")});
+            } else {
+                table.add({name, qint64(streams) * 4, QStringLiteral("entries"), runs,
+                           QStringLiteral("ratio ") + RatioText(Best(runs), 4 * smallMs) +
+                               QStringLiteral(" four times the %1 (aim: about 1)").arg(small * 4)});
+            }
+        }
+    }
     table.print();
     if (last.rows > 0) {
         PrintLine(QStringLiteral("streams.rows  %1 rows (%2 with a type, %3 with pieces or an address in the "
@@ -177,9 +230,13 @@ bool RunStreamSection(const BenchOptions& options) {
                       .arg(made.files));
     }
     PrintLine(QStringLiteral(
-        "streams.cases  read_walk: opendir/readdir + fstatat of every entry, open each file and read its first "
-        "(and last) 4 KiB; search_analyse: \"*\" with type analysis through the window (offscreen, unknown rows "
-        "kept), a fresh window each run, the entries read on as many threads as the machine has cores (up to 4); "
-        "search_one_thread: the same on one thread"));
+        "streams.cases  read_walk: opendir/readdir + fstatat of every entry, open each file and read its "
+        "first "
+        "(and last) 4 KiB; search_analyse: \"*\" with type analysis through the window (offscreen, unknown "
+        "rows "
+        "kept), a fresh window each run, the entries read on as many threads as the machine has cores (up to "
+        "4); "
+        "search_one_thread: the same on one thread; init_grouping_N: the stream grouping alone of N entries "
+        "(a quarter init segments) in one address folder, from the facts the entries' reading hands over"));
     return ok && FailedChecks() == failedBefore;
 }

@@ -293,13 +293,25 @@ QList<RussianLiteral> RussianLiterals(const QString& path) {
         } else if (s[i] == u'\'' || s[i] == u'"') {
             const QChar quote = s[i];
             const qsizetype start = ++i;
-            while (i < s.size() && s[i] != quote)
-                i += s[i] == u'\\' ? 2 : 1;
-            const QString raw = s.mid(start, i - start);
-            ++i;
+            const int firstLine = line;
+            QString raw;
+            for (;;) {
+                const qsizetype from = i;
+                while (i < s.size() && s[i] != quote)
+                    i += s[i] == u'\\' ? 2 : 1;
+                raw += s.mid(from, i - from);
+                ++i;
+                // Adjacent string literals are one text, as the compiler joins them.
+                qsizetype next = i;
+                while (quote == u'"' && next < s.size() && s[next].isSpace())
+                    ++next;
+                if (quote != u'"' || next >= s.size() || s[next] != u'"') break;
+                line += int(QStringView(s).mid(i, next - i).count(u'\n'));
+                i = next + 1;
+            }
             if (quote == u'"' && HasCyrillic(raw)) {
                 const QString before = s.left(start - 1).right(120);
-                out.append({QFileInfo(path).fileName() + u':' + QString::number(line), Unescaped(raw),
+                out.append({QFileInfo(path).fileName() + u':' + QString::number(firstLine), Unescaped(raw),
                             translateCall.match(before).hasMatch()});
             }
         } else {

@@ -279,10 +279,11 @@ private slots:
         const QByteArray playlist =
             "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nb.ts\n#EXTINF:1,\n../s/a.ts?k=1\n"
             "#EXTINF:1,\nb.ts\n#EXT-X-ENDLIST\n";
+        // A segment named again is not joined again: the stream ends there.
         QTest::newRow("playlist order, relative, repeated")
             << QStringList{"https://h.example/s/a.ts?k=1", "https://h.example/s/list.m3u8",
                            "https://h.example/s/b.ts"}
-            << QByteArrayList{t0, playlist, t1} << QStringList{"1>2+0+2"};
+            << QByteArrayList{t0, playlist, t1} << QStringList{"1>2+0:partial"};
         QTest::newRow("playlist with a missing segment")
             << QStringList{"https://h.example/s/list.m3u8", "https://h.example/s/b.ts"}
             << QByteArrayList{playlist, t1} << QStringList{"0>1:partial"};
@@ -374,13 +375,18 @@ private slots:
         QFETCH(bool, encrypted);
         QFETCH(int, segments);
         QFETCH(QString, first);
-        const HlsPlaylist list =
-            ParseHlsPlaylist(text, QStringLiteral("https://h.example/live/list.m3u8?t=1"));
+        QStringList visited;
+        const HlsPlaylist list = ParseHlsPlaylist(
+            text, QStringLiteral("https://h.example/live/list.m3u8?t=1"), [&](const QString& a) {
+                visited << a;
+                return true;
+            });
         QCOMPARE(list.media, media);
         QCOMPARE(list.encrypted, encrypted);
-        QCOMPARE(int(list.segments.size()), segments);
+        if (media) QCOMPARE(int(visited.size()), segments);
+        QCOMPARE(list.segmentLines, segments);
         QCOMPARE(list.truncated, segments == HlsPlaylist::kMaxSegments);
-        if (segments > 0) QCOMPARE(list.segments.first(), first);
+        if (segments > 0) QCOMPARE(visited.first(), first);
     }
 
     void dashManifests_data() {
@@ -452,10 +458,11 @@ private slots:
         QCOMPARE(int(manifest.representations.size()), representations);
         if (representations == 0) return;
         const DashRepresentation& r = manifest.representations.front();
-        QCOMPARE(r.countKnown, countKnown);
-        QCOMPARE(int(r.segments.size()), segments);
+        QCOMPARE(r.countKnown(), countKnown);
+        QCOMPARE(countKnown ? int(r.count) : 0, segments);
         QCOMPARE(r.initAddress, init);
-        if (segments > 0) QCOMPARE(r.segments.last(), last);
+        if (segments > 0) QCOMPARE(DashSegmentAddress(r, segments - 1), last);
+        QVERIFY(!countKnown || DashSegmentAddress(r, segments).isEmpty());
         if (!countKnown) QCOMPARE(DashSegmentAddress(r, 2), QString("https://d.example/a/3"));
     }
 

@@ -187,6 +187,10 @@
             <numerusform>Please wait, searching for files. Found %n files</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Не хватило памяти, чтобы соединить части потоков в папке %1. Её файлы кэша показаны по одному.</source>
+        <translation>Not enough memory to join the pieces of the streams in the folder %1. Its cache files are listed one by one.</translation>
+    </message>
 </context>
 <context>
     <name>IdenticalRows</name>

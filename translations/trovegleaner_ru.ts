@@ -33,6 +33,10 @@
             <numerusform>Подождите, выполняется поиск файлов. Найдено %n файлов</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Не хватило памяти, чтобы соединить части потоков в папке %1. Её файлы кэша показаны по одному.</source>
+        <translation>Не хватило памяти, чтобы соединить части потоков в папке %1. Её файлы кэша показаны по одному.</translation>
+    </message>
 </context>
 <context>
     <name>ResultList</name>

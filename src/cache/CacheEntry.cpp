@@ -89,8 +89,10 @@ CacheEntry ParseChromium(ByteSource& source) {
     const QByteArray keyEndPart = source.bytesAt(keyEnd - keyRead, keyRead);
     entry.address = ChromiumKeyAddress(keyEndPart);
     // The partition opens the key: a key longer than what was read has its start read apart.
-    entry.site = ChromiumKeySite(keyRead == keySize ? keyEndPart
-                                                    : source.bytesAt(kChromiumHeaderSize, kSiteReadLimit));
+    const QByteArray keyStart =
+        keyRead == keySize ? keyEndPart : source.bytesAt(kChromiumHeaderSize, kSiteReadLimit);
+    entry.site = ChromiumKeySite(keyStart);
+    entry.partition = ChromiumKeyPartition(keyStart);
     return entry;
 }
 
@@ -127,6 +129,7 @@ CacheEntry ParseFirefox(ByteSource& source) {
     entry.headersSize = metadataEnd - entry.headersOffset;
     entry.address = FirefoxKeyAddress(key);
     entry.site = FirefoxKeySite(key);
+    entry.partition = FirefoxKeyPartition(key);
     return entry;
 }
 
@@ -184,6 +187,32 @@ QString FirefoxKeySite(const QByteArray& key) {
     }
     if (value.isEmpty() || value.contains('/') || value.contains(' ')) return {};
     return QString::fromUtf8(value).toLower();
+}
+
+QString ChromiumKeyPartition(const QByteArray& keyHead) {
+    // "[<flags>/]_dk_<top-frame site> <frame site> <address>": the two sites after the marker.
+    const qsizetype marker = keyHead.indexOf("_dk_");
+    if (marker < 0) return {};
+    const qsizetype first = keyHead.indexOf(' ', marker);
+    const qsizetype second = first < 0 ? -1 : keyHead.indexOf(' ', first + 1);
+    // Cut short: still that partition's start, which no other partition's key shares with the blank.
+    return QString::fromUtf8(second < 0 ? keyHead.mid(marker) : keyHead.mid(marker, second - marker));
+}
+
+QString FirefoxKeyPartition(const QByteArray& keyHead) {
+    // "O^<attribute>=<value>&...,<tags>,:<address>": the partitionKey attribute's value.
+    const qsizetype colon = keyHead.indexOf(':');
+    const QByteArray attributes = colon < 0 ? keyHead : keyHead.left(colon);
+    const QByteArray name = "partitionKey=";
+    qsizetype at = attributes.indexOf(name);
+    while (at > 0 && attributes.at(at - 1) != '^' && attributes.at(at - 1) != '&')
+        at = attributes.indexOf(name, at + 1);
+    if (at < 0) return {};
+    const qsizetype start = at + name.size();
+    qsizetype end = start;
+    while (end < attributes.size() && attributes.at(end) != '&' && attributes.at(end) != ',')
+        ++end;
+    return QString::fromUtf8(attributes.mid(start, end - start));
 }
 
 CacheEntry ParseCacheEntry(ByteSource& source) {

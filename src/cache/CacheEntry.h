@@ -18,6 +18,9 @@ struct CacheEntry {
     // The host of the site the body was fetched for: the top-frame site of the key's partition (Chromium's
     // "_dk_" keys, Firefox's "partitionKey"); empty when the key has none.
     QString site;
+    // The cache partition the key names (Chromium's "_dk_<top-frame site> <frame site>", Firefox's
+    // partitionKey attribute): a page's requests are all kept under its own. Empty when not partitioned.
+    QString partition;
     // Where the response's headers are kept: Chromium's stream 0, Firefox's metadata elements.
     qint64 headersOffset = 0;
     qint64 headersSize = 0;
@@ -51,3 +54,7 @@ QString ChromiumKeySite(const QByteArray& key);
 QString FirefoxKeySite(const QByteArray& key);
 // The host of a web address, lower case; empty when it has none.
 QString AddressHost(const QString& address);
+// The partition a key names (CacheEntry::partition); keyHead is the key's start (its first bytes will do:
+// the partition comes before the address).
+QString ChromiumKeyPartition(const QByteArray& keyHead);
+QString FirefoxKeyPartition(const QByteArray& keyHead);

@@ -216,14 +216,40 @@ private:
     void readFolderEntries(const QString& openPrefix, int folderFd, const QStringList& names) {
         AssembledMedia::clear();
         entries_.clear();
+        groupingFailed_.clear();
+        groupingFailureTold_ = false;
         std::vector<QByteArray> entries;
         for (const QString& name : names) {
             if (StreamAssembly::MayBeCacheEntry(name)) entries.push_back(FileNameCodec::encode(name));
         }
         if (entries.empty()) return;
-        entries_.take(ProbeFolderEntries(folderFd, openPrefix, entries, std::vector<char>(entries.size(), 1), {},
-                                         {r_.boundSecs, r_.minimumSize}),
-                      entries);
+        try {
+            entries_.take(ProbeFolderEntries(folderFd, openPrefix, entries,
+                                             std::vector<char>(entries.size(), 1), {},
+                                             {r_.boundSecs, r_.minimumSize}),
+                          entries);
+        } catch (const std::bad_alloc&) {
+            // The folder's cache entries are its failure (one, told with its first entry); its other files
+            // and the other folders are saved.
+            AssembledMedia::clear();
+            entries_.clear();
+            groupingFailed_ = openPrefix;
+        }
+    }
+
+    // Whether the file is a cache entry of a folder whose streams could not be joined (told once).
+    bool inFailedGrouping(const WalkedFile& file) {
+        if (groupingFailed_.isEmpty() || !StreamAssembly::MayBeCacheEntry(file.name) ||
+            file.openPath.size() != groupingFailed_.size() + file.name.size() ||
+            !file.openPath.startsWith(groupingFailed_))
+            return false;
+        if (!groupingFailureTold_) {
+            groupingFailureTold_ = true;
+            failure(file.path.left(file.path.size() - file.name.size()),
+                    QStringLiteral(
+                        "not enough memory to join the streams of its cache entries; they are not saved"));
+        }
+        return true;
     }
 
     // The analysis of the file made when its folder was read, if it still holds: not for a stream's main
@@ -240,6 +266,7 @@ private:
         const EntryStat& st = file.stat;
         // A Chromium sparse entry's ranges are read with its "_0".
         if (IsSparseRangesPiece(file.path.left(file.path.size() - file.name.size()), file.name)) return;
+        if (inFailedGrouping(file)) return;
         // The pieces of a stream are saved with its main file, as one file.
         qint64 listedSize = st.size;
         if (StreamAssembly::MayBeCacheEntry(file.name)) {
@@ -359,6 +386,8 @@ private:
     std::FILE* err_;
     // What reading the cache entries of the folder being walked found.
     FolderEntries entries_;
+    QString groupingFailed_; // the open prefix of the folder whose streams could not be joined
+    bool groupingFailureTold_ = false;
     ExtractOutput output_;
     const QString destination_;
     std::pair<quint64, quint64> destinationId_{~quint64(0), ~quint64(0)};

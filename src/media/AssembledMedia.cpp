@@ -23,6 +23,8 @@ void add(std::shared_ptr<const AssembledStream> stream) {
     Registry& r = TheRegistry();
     const std::lock_guard<std::mutex> guard(r.lock);
     const QStringList& pieces = stream->layout.pieces;
+    // A file is the main file of one stream only: the one it was first found the main file of.
+    if (r.byMain.contains(pieces.first())) return;
     for (qsizetype i = 1; i < pieces.size(); ++i)
         ++r.pieces[pieces.at(i)];
     r.byMain.insert(pieces.first(), std::move(stream));

@@ -18,6 +18,7 @@ struct AssembledStream {
 
 namespace AssembledMedia {
 
+// Adds the stream, unless its main file is another stream's main file already (that one stays).
 void add(std::shared_ptr<const AssembledStream> stream);
 // The stream whose main file is at path, or null.
 std::shared_ptr<const AssembledStream> find(const QString& path);

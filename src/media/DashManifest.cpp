@@ -1,10 +1,13 @@
 #include "media/DashManifest.h"
 
 #include "media/HlsPlaylist.h"
+#include "media/StreamAddress.h"
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -14,8 +17,9 @@ struct Template {
     qint64 startNumber = 1;
     qint64 duration = 0;
     qint64 timescale = 1;
-    std::vector<qint64> times; // the SegmentTimeline's start times; empty without one
-    bool hasTimeline = false;
+    // The SegmentTimeline's runs, shared by the representations that inherit it.
+    std::shared_ptr<std::vector<DashTimelineRun>> timeline;
+    qint64 timelineCount = 0;
 };
 
 struct List {
@@ -51,11 +55,12 @@ double IsoDuration(const QString& text) {
     return total;
 }
 
-// $Name$ and $Name%0Nd$ in a template.
+// $Name$ and $Name%0Nd$ in a template; empty when the result would be longer than any cached address.
 QString Substitute(const QString& pattern, const QString& id, qint64 number, qint64 bandwidth, qint64 time) {
     QString out;
-    out.reserve(pattern.size() + 16);
+    out.reserve(std::min<qsizetype>(pattern.size(), ExpansionBudget::kLongestAddress) + 16);
     for (qsizetype i = 0; i < pattern.size();) {
+        if (out.size() > ExpansionBudget::kLongestAddress) return {};
         if (pattern.at(i) != u'$') {
             out += pattern.at(i++);
             continue;
@@ -91,7 +96,7 @@ QString Substitute(const QString& pattern, const QString& id, qint64 number, qin
         else if (word == u"Time")
             out += number_(time);
     }
-    return out;
+    return out.size() > ExpansionBudget::kLongestAddress ? QString() : out;
 }
 
 qint64 Number(const QXmlStreamAttributes& a, const char* name, qint64 fallback) {
@@ -163,8 +168,8 @@ public:
                     current = inRepresentation ? Current::Representation : Current::Adaptation;
                 } else if (name == u"SegmentTimeline" && currentTemplate()) {
                     nextTime_ = 0;
-                    currentTemplate()->times.clear();
-                    currentTemplate()->hasTimeline = true;
+                    currentTemplate()->timeline = std::make_shared<std::vector<DashTimelineRun>>();
+                    currentTemplate()->timelineCount = 0;
                 } else if (name == u"S" && currentTemplate()) {
                     readTimelineEntry(*currentTemplate(), a);
                 } else if (name == u"SegmentList") {
@@ -195,56 +200,52 @@ public:
     }
 
 private:
+    // One <S>: a run of segments of one duration. Runs are kept as they are written, never expanded.
     void readTimelineEntry(Template& t, const QXmlStreamAttributes& a) {
         const qint64 d = Number(a, "d", 0);
-        qint64 time = Number(a, "t", t.times.empty() ? 0 : nextTime_);
+        const qint64 time = Number(a, "t", t.timelineCount == 0 ? 0 : nextTime_);
         qint64 repeat = Number(a, "r", 0);
-        if (d <= 0) return;
+        if (d <= 0 || time < 0 || !t.timeline) return;
         // A negative repeat runs to the end of the period, which is not known here: one segment.
         if (repeat < 0) repeat = 0;
-        for (qint64 k = 0; k <= repeat && t.times.size() < size_t(DashManifest::kMaxSegments); ++k) {
-            t.times.push_back(time);
-            time += d;
-        }
-        nextTime_ = time;
+        const qint64 count = std::min<qint64>(repeat, DashManifest::kMaxSegments) + 1;
+        const qint64 room = DashManifest::kMaxSegments - t.timelineCount;
+        if (room <= 0) return;
+        // A copy when the run list is shared with a representation read before.
+        if (t.timeline.use_count() > 1)
+            t.timeline = std::make_shared<std::vector<DashTimelineRun>>(*t.timeline);
+        t.timeline->push_back({t.timelineCount, time, d, std::min(count, room)});
+        t.timelineCount += std::min(count, room);
+        // Past the largest time a number holds the run is cut: nothing further is named.
+        nextTime_ = d > (std::numeric_limits<qint64>::max() - time) / count ? time : time + d * count;
     }
 
     void finishRepresentation(const QString& base, const QString& id, qint64 bandwidth,
                               const std::optional<Template>& t, const List& list) {
         DashRepresentation r;
         r.id = id;
+        r.base = base;
+        r.bandwidth = bandwidth;
         if (list.present) {
             r.initAddress = ResolvedAddress(base, list.initialization);
-            for (const QString& media : list.media) {
-                const QString address = ResolvedAddress(base, media);
-                if (!address.isEmpty()) r.segments << address;
-            }
+            r.listMedia = list.media;
+            r.count = list.media.size();
         } else if (t && !t->media.isEmpty()) {
             if (!t->initialization.isEmpty())
                 r.initAddress = ResolvedAddress(base, Substitute(t->initialization, id, 0, bandwidth, 0));
             qint64 count = -1;
-            if (t->hasTimeline) {
-                count = qint64(t->times.size());
+            if (t->timeline) {
+                count = t->timelineCount;
+                r.timeline = t->timeline;
             } else if (t->duration > 0 && totalSeconds_ > 0) {
                 const double segments = std::ceil(totalSeconds_ * double(t->timescale) / double(t->duration));
                 count = segments < DashManifest::kMaxSegments ? qint64(segments) : DashManifest::kMaxSegments;
             }
-            r.countKnown = count >= 0;
-            r.base = base;
+            r.count = count;
             r.mediaTemplate = t->media;
             r.startNumber = t->startNumber;
-            r.bandwidth = bandwidth;
-            if (!r.countKnown) {
-                out_.representations.push_back(std::move(r));
-                return;
-            }
-            for (qint64 k = 0; k < count; ++k) {
-                const qint64 time = t->hasTimeline ? t->times[size_t(k)] : 0;
-                r.segments << ResolvedAddress(base,
-                                              Substitute(t->media, id, t->startNumber + k, bandwidth, time));
-            }
         }
-        if (!r.segments.isEmpty()) out_.representations.push_back(std::move(r));
+        if (r.count != 0) out_.representations.push_back(std::move(r));
     }
 
     QXmlStreamReader xml_;
@@ -260,8 +261,28 @@ bool LooksLikeDashManifest(const QByteArray& head) {
     return head.left(1024).contains("<MPD");
 }
 
-QString DashSegmentAddress(const DashRepresentation& r, qint64 index) {
-    return ResolvedAddress(r.base, Substitute(r.mediaTemplate, r.id, r.startNumber + index, r.bandwidth, 0));
+QString DashSegmentAddress(const DashRepresentation& r, qint64 index, ExpansionBudget* budget) {
+    if (index < 0 || (r.countKnown() && index >= r.count)) return {};
+    if (!r.listMedia.isEmpty()) {
+        const QString& media = r.listMedia.at(index);
+        if (budget && !budget->spend(r.base.size() + media.size())) return {};
+        return media.size() > ExpansionBudget::kLongestAddress ? QString() : ResolvedAddress(r.base, media);
+    }
+    qint64 time = 0;
+    if (r.timeline) {
+        // The run holding the index: runs are in index order.
+        const auto run =
+            std::upper_bound(r.timeline->begin(), r.timeline->end(), index,
+                             [](qint64 i, const DashTimelineRun& x) { return i < x.firstIndex; });
+        if (run == r.timeline->begin()) return {};
+        const DashTimelineRun& found = *std::prev(run);
+        // Wrapping, not overflowing: a time past the largest names no cached segment anyway.
+        time = qint64(quint64(found.start) + quint64(found.duration) * quint64(index - found.firstIndex));
+    }
+    if (budget && !budget->spend(r.base.size() + r.mediaTemplate.size())) return {};
+    const QString media = Substitute(r.mediaTemplate, r.id, r.startNumber + index, r.bandwidth, time);
+    if (budget && !budget->spend(media.size())) return {};
+    return media.isEmpty() ? QString() : ResolvedAddress(r.base, media);
 }
 
 DashManifest ParseDashManifest(const QByteArray& text, const QString& manifestAddress) {

@@ -56,19 +56,28 @@ ContentReader::ContentReader(const QString& path) {
     const QByteArray name = FileNameCodec::encode(path);
     qint64 size = 0;
     const int fd = OpenRegularFile(name, size, openError_);
-    if (fd >= 0) open(path, fd, size);
+    if (fd >= 0) open(path, fd, size, {});
 }
 
 ContentReader::ContentReader(const QString& path, int fd, qint64 size) {
-    open(path, fd, size);
+    open(path, fd, size, {});
 }
 
-void ContentReader::open(const QString& path, int fd, qint64 size) {
+ContentReader::ContentReader(const QString& path, const std::shared_ptr<const AssembledStream>& stream) {
+    const QByteArray name = FileNameCodec::encode(path);
+    qint64 size = 0;
+    const int fd = OpenRegularFile(name, size, openError_);
+    if (fd >= 0) open(path, fd, size, stream);
+}
+
+void ContentReader::open(const QString& path, int fd, qint64 size,
+                         const std::shared_ptr<const AssembledStream>& stream) {
     pieces_.add(fd, size);
     layout_.pieces << path;
     entry_ = ParseCacheEntry(*pieces_.source(0, layout_.pieces));
-    MediumOpening opening{path, size, entry_, layout_, pieces_};
+    MediumOpening opening{path, size, entry_, layout_, pieces_, stream};
     const MediumKind& kind = OpenMedium(opening);
+    stream_ = std::move(opening.stream);
     if (kind.decodesBody() && !layout_.encoding.isEmpty()) {
         decoded_ = std::make_unique<DecodedBody>(
             layout_.encoding, layout_.prefixSize(),

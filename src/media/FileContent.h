@@ -11,6 +11,7 @@
 #include <vector>
 
 class DecodedBody;
+struct AssembledStream;
 
 // A found file's content: the medium it is the main file of (media/Medium.h). For a plain file the file
 // itself; for a browser's cache entry the body inside it, decoded when the server encoded it; for a
@@ -61,6 +62,9 @@ public:
     // The same on a regular file already open (fd, of that size), which the reader takes over: a walk
     // opens through its folder's descriptor, which is quicker than a whole path.
     ContentReader(const QString& path, int fd, qint64 size);
+    // The stream given (media/AssembledMedia.h), whose main file is at path, whether or not the registry
+    // still holds it: a medium compared long after its folder was read reads as it did then.
+    ContentReader(const QString& path, const std::shared_ptr<const AssembledStream>& stream);
     ~ContentReader();
     ContentReader(const ContentReader&) = delete;
     ContentReader& operator=(const ContentReader&) = delete;
@@ -71,6 +75,8 @@ public:
     qint64 size() const;
     const CacheEntry& entry() const { return entry_; }
     const MediumLayout& medium() const { return layout_; }
+    // The joined stream read, when the file is a stream's main file (media/AssembledMedia.h).
+    const std::shared_ptr<const AssembledStream>& stream() const { return stream_; }
     // All of the medium is there, and its body decodes when it is encoded.
     bool isWhole() const;
     // Why the content cannot be read although the file can (a body that does not decode); empty else.
@@ -95,7 +101,7 @@ public:
 
 private:
     bool readStored(qint64 offset, qint64 count, char* out) const;
-    void open(const QString& path, int fd, qint64 size);
+    void open(const QString& path, int fd, qint64 size, const std::shared_ptr<const AssembledStream>& stream);
 
     // The files the medium is read from; what kind of medium it is decides how (media/MediumKind.h).
     MediumPieces pieces_;
@@ -103,4 +109,5 @@ private:
     CacheEntry entry_;
     MediumLayout layout_;
     std::unique_ptr<DecodedBody> decoded_;
+    std::shared_ptr<const AssembledStream> stream_;
 };

@@ -41,7 +41,8 @@ bool LooksLikeHlsPlaylist(const QByteArray& head) {
     return WithoutByteOrderMark(head).startsWith("#EXTM3U");
 }
 
-HlsPlaylist ParseHlsPlaylist(const QByteArray& text, const QString& playlistAddress) {
+HlsPlaylist ParseHlsPlaylist(const QByteArray& text, const QString& playlistAddress,
+                             const SegmentVisitor& visit, ExpansionBudget* budget) {
     HlsPlaylist out;
     const QByteArray body = WithoutByteOrderMark(text);
     if (!body.startsWith("#EXTM3U")) return out;
@@ -69,13 +70,17 @@ HlsPlaylist ParseHlsPlaylist(const QByteArray& text, const QString& playlistAddr
             }
             continue;
         }
-        if (out.segments.size() >= HlsPlaylist::kMaxSegments) {
+        if (out.segmentLines >= HlsPlaylist::kMaxSegments ||
+            (visit && budget && !budget->spend(playlistAddress.size() + line.size()))) {
             out.truncated = true;
             break;
         }
-        const QString segment = ResolvedAddress(playlistAddress, QString::fromUtf8(line));
-        if (!segment.isEmpty()) out.segments << segment;
+        ++out.segmentLines;
+        if (visit && !visit(line.size() > ExpansionBudget::kLongestAddress
+                                ? QString()
+                                : ResolvedAddress(playlistAddress, QString::fromUtf8(line))))
+            break;
     }
-    out.media = sawSegmentTag && !out.segments.isEmpty();
+    out.media = sawSegmentTag && out.segmentLines > 0;
     return out;
 }

@@ -1,5 +1,6 @@
 #include "media/IdenticalMedia.h"
 
+#include "media/AssembledMedia.h"
 #include "media/FileContent.h"
 
 #include <QCryptographicHash>
@@ -44,6 +45,22 @@ QByteArray FileDigest(const QString& path, qint64 size) {
     if (!hash.addData(&file)) return {};
     return hash.result();
 }
+// The joined stream the medium at path reads as, with its pieces' paths in path's folder: a reader may
+// have opened the main file through a path valid only while its folder is walked (/proc/self/fd/<n>/).
+std::shared_ptr<const AssembledStream> StreamOf(const QString& path, const ContentReader* open) {
+    std::shared_ptr<const AssembledStream> stream = open ? open->stream() : AssembledMedia::find(path);
+    if (!stream || stream->layout.pieces.isEmpty()) return stream;
+    const QString& main = stream->layout.pieces.first();
+    const QStringView from = QStringView(main).left(main.lastIndexOf(u'/') + 1);
+    const QStringView to = QStringView(path).left(path.lastIndexOf(u'/') + 1);
+    if (from == to) return stream;
+    auto moved = std::make_shared<AssembledStream>(*stream);
+    for (QString& piece : moved->layout.pieces) {
+        if (piece.startsWith(from)) piece = to.toString() + piece.mid(from.size());
+    }
+    return moved;
+}
+
 } // namespace
 
 QByteArray IdenticalMedia::digestOf(Known& known, const ContentReader* open) {
@@ -51,7 +68,7 @@ QByteArray IdenticalMedia::digestOf(Known& known, const ContentReader* open) {
         if (known.kind == Kind::PlainFile) {
             known.digest = FileDigest(known.path, known.size);
         } else {
-            known.digest = open ? MediumDigest(*open, known.size) : MediumDigest(ContentReader(known.path), known.size);
+            known.digest = open ? MediumDigest(*open, known.size) : MediumDigest(readerOf(known), known.size);
         }
         // Unreadable content is like no other.
         if (known.digest.isEmpty()) known.digest = "unreadable:" + known.path.toUtf8();
@@ -69,11 +86,17 @@ void IdenticalMedia::printOf(Known& known, const ContentReader* open) {
                        return file.seek(offset) && file.read(out, count) == count;
                    }, known.quick);
     } else {
-        const std::optional<size_t> print = open ? PrintOf(*open, known.size) : PrintOf(ContentReader(known.path), known.size);
+        const std::optional<size_t> print =
+            open ? PrintOf(*open, known.size) : PrintOf(readerOf(known), known.size);
         readable = print.has_value();
         if (print) known.quick = *print;
     }
     known.print = readable ? Known::Print::Readable : Known::Print::Unreadable;
+}
+
+ContentReader IdenticalMedia::readerOf(const Known& known) {
+    if (known.stream) return ContentReader(known.path, known.stream);
+    return ContentReader(known.path);
 }
 
 bool IdenticalMedia::mayBeSame(Known& a, Known& b) {
@@ -96,6 +119,7 @@ int IdenticalMedia::find(const QString& path, qint64 size, Kind kind, const Cont
                          std::optional<size_t> print) {
     const auto same = bySize_.constFind(size);
     pending_ = {path, size, kind, {}};
+    if (kind == Kind::Medium) pending_.stream = StreamOf(path, open);
     if (print) {
         pending_.print = Known::Print::Readable;
         pending_.quick = *print;
@@ -114,7 +138,11 @@ int IdenticalMedia::find(const QString& path, qint64 size, Kind kind, const Cont
 
 int IdenticalMedia::add(const QString& path, qint64 size, Kind kind) {
     Known known{path, size, kind, {}};
-    if (pending_.path == path && pending_.size == size && pending_.kind == kind) known = pending_;
+    if (pending_.path == path && pending_.size == size && pending_.kind == kind) {
+        known = pending_;
+    } else if (kind == Kind::Medium) {
+        known.stream = StreamOf(path, nullptr);
+    }
     known_.push_back(std::move(known));
     const int index = int(known_.size()) - 1;
     bySize_[size].push_back(index);

@@ -4,16 +4,19 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 class ContentReader;
+struct AssembledStream;
 
 // Tells media of identical content apart from new ones: the same medium is often kept twice (the HTTP
 // cache and a service worker's store, two profiles, a copy saved before). Sizes are compared first, then a
 // quick print of the content's first and last 4 KiB (what the content reader holds already); the whole
 // content (a SHA-256 of it) is read only when another medium of the same size and print is known, and
-// then once.
+// then once. A stream joined from pieces (media/AssembledMedia.h) is one medium like any other: the
+// stream is remembered with it, so that it reads as that stream after its folder's streams are forgotten.
 class IdenticalMedia final {
 public:
     enum class Kind {
@@ -43,7 +46,10 @@ private:
         QByteArray digest; // empty until needed
         enum class Print { Unknown, Readable, Unreadable } print = Print::Unknown;
         size_t quick = 0; // the print of the content's ends, when Readable
+        std::shared_ptr<const AssembledStream> stream; // the joined stream whose main file path is, if any
     };
+    // A reader on the known medium's content.
+    static ContentReader readerOf(const Known& known);
     QByteArray digestOf(Known& known, const ContentReader* open = nullptr);
     // Whether the two may be identical by their prints (computed when missing).
     bool mayBeSame(Known& a, Known& b);

@@ -6,12 +6,13 @@
 #include <sys/stat.h>
 
 bool JoinedStreamMedium::open(MediumOpening& m) const {
-    const auto stream = AssembledMedia::find(m.path);
+    const auto stream = m.stream ? m.stream : AssembledMedia::find(m.path);
     if (!stream) return false;
     if (stream->layout.encrypted) {
         m.layout.encrypted = true;
         return false;
     }
+    m.stream = stream;
     m.layout = stream->layout;
     m.layout.entry = m.entry;
     m.pieces.reserveJoined(size_t(stream->layout.pieces.size()));

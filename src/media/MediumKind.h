@@ -6,6 +6,10 @@
 
 #include <QString>
 
+#include <memory>
+
+struct AssembledStream;
+
 // What opening a medium starts from: its main file, open as piece 0, and the entry it parses as.
 struct MediumOpening {
     QString path;
@@ -13,6 +17,9 @@ struct MediumOpening {
     CacheEntry& entry;
     MediumLayout& layout; // its pieces start with path
     MediumPieces& pieces;
+    // The joined stream the main file starts, when the caller knows it already; set by the kind that
+    // opens a stream (media/AssembledMedia.h).
+    std::shared_ptr<const AssembledStream> stream = {};
 };
 
 // One kind of medium a found file can be the main file of (media/MediumKinds.h): it recognises its kind

@@ -29,6 +29,7 @@ bool SparseEntryMedium::open(MediumOpening& m) const {
         m.entry.bodyOffset = 24 + key.size();
         m.entry.address = ChromiumKeyAddress(key);
         m.entry.site = ChromiumKeySite(key);
+        m.entry.partition = ChromiumKeyPartition(key);
     }
     m.layout.pieces << rangesPath;
     m.layout.entry = m.entry;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
+
 // What the address of a cached piece of a stream says about it. Streaming sites fetch one resource in
 // slices (one request per byte range, named in the address) or as numbered segments; the pieces of one
 // stream have addresses that differ only in that range or number, and in parameters that change with
@@ -36,3 +38,26 @@ NumberedAddress ParseNumberedAddress(const QString& address);
 // The address a joined stream of numbered segments is named after: the key with the number and the
 // separators around it taken out ("https://host/v/seg-#.ts" → "https://host/v/seg.ts").
 QString CommonSegmentAddress(const QString& key);
+
+// What resolving the segment addresses of one playlist or manifest may cost. The addresses are made one
+// at a time, looked up and dropped, never kept; each costs the characters it is made of (the base address
+// and the line or template it is resolved from), and one list may spend kCharacters in all (64 Mi: 100,000
+// segments of 670 characters each). A list that needs more is cut there, as if it ended: a website cannot
+// make one list cost more time or memory than that, however long its addresses or templates are.
+class ExpansionBudget final {
+public:
+    static constexpr qint64 kCharacters = qint64(64) << 20;
+    // An address longer than this is no cached entry's (keys are read up to 8 KiB, percent-encoded at most
+    // three times as long): it is not made.
+    static constexpr qsizetype kLongestAddress = 3 * 8192;
+
+    // Spends the characters; false once the budget is spent.
+    bool spend(qint64 characters) {
+        left_ -= std::max<qint64>(characters, 1);
+        return left_ >= 0;
+    }
+    bool spent() const { return left_ < 0; }
+
+private:
+    qint64 left_ = kCharacters;
+};

@@ -21,9 +21,18 @@ class ContentReader;
 // - without a playlist, TS or fragmented-MP4 segments whose addresses differ only in a number, in number
 //   order (with the init segment beside them).
 // A stream whose pieces are not all there is partial: its bytes run up to the first missing piece.
+// What websites wrote is not trusted:
+// - each entry is joined once at most per stream: a list that names one again (a repeat, a loop, itself)
+//   is cut there, and the stream is partial; a stream is never larger than the entries it is read from;
+// - a list finds its pieces only within its own cache partition (the page that played it);
+// - a file is the main file of one stream only: a second stream that takes it (one init segment before
+//   video and audio, another list naming it) is kept under its own first piece that is no main file;
+// - segment addresses are made one at a time, looked up and dropped; one list may cost no more than an
+//   ExpansionBudget (media/StreamAddress.h), past which it is cut.
 // Only the entries' heads are read (a playlist or manifest whole, up to kMaxPlaylistSize, one at a time, so
-// memory stays bounded however many a folder holds); every lookup
-// is by address in a hash, so the work is linear in the number of entries and segments.
+// memory stays bounded however many a folder holds); every lookup is by address in a hash, and init
+// segments are matched to segment groups by the words of their names, so the work is linear in the number
+// of entries and segments.
 namespace StreamAssembly {
 
 constexpr qint64 kMaxPlaylistSize = qint64(4) << 20;
@@ -37,6 +46,7 @@ struct EntryFacts {
     enum class Kind { Other, Playlist, Manifest, Transport, Init, Fragment };
     QString path;
     QString address; // normalized; empty for no entry
+    QString partition; // the cache partition of its key (CacheEntry::partition)
     MediumLayout layout;
     Kind kind = Kind::Other;
 };

@@ -10,12 +10,14 @@
 #include "core/ResultRow.h"
 #include "core/SharedState.h"
 #include "platform/FolderListing.h"
+#include "search/TypeAnalysis.h"
 
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QTreeWidget>
 #include <algorithm>
+#include <new>
 #include <utility>
 
 FolderScan::FolderScan(Targets targets) : t_(std::move(targets)), generation_(t_.state.SearchGeneration) {}
@@ -85,7 +87,17 @@ void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& fo
         rows);
     // Stopped: a newer search owns the registry.
     if (!stillRunning()) return;
-    entries_.take(std::move(probes), names);
+    try {
+        entries_.take(std::move(probes), names);
+    } catch (const std::bad_alloc&) {
+        // That folder's failure: its entries are listed one by one, and the search goes on.
+        entries_.clear();
+        if (t_.failures.count++ == 0)
+            t_.failures.first = tr("Не хватило памяти, чтобы соединить части потоков в папке %1. Её файлы "
+                                   "кэша показаны по одному.")
+                                    .arg(folderPath);
+        return;
+    }
     assembled_.insert(folderPath, entries_.anyStream());
 }
 

@@ -20,6 +20,7 @@ struct ChildSetup {
     QStringList arguments;
     rlim_t fileSize = RLIM_INFINITY;
     rlim_t cpuSeconds = RLIM_INFINITY;
+    rlim_t addressSpace = RLIM_INFINITY; // bytes
     bool namedTemporary = false; // the copies' temporaries get names, as on file systems without O_TMPFILE
     enum class Output { File, DevFull, ClosedPipe } output = Output::File;
     QString workDir;         // the child's working folder; the test's own when empty
@@ -88,6 +89,8 @@ public:
             const rlimit cpu{setup.cpuSeconds, setup.cpuSeconds};
             ::setrlimit(RLIMIT_FSIZE, &fileSize);
             ::setrlimit(RLIMIT_CPU, &cpu);
+            const rlimit memory{setup.addressSpace, setup.addressSpace};
+            ::setrlimit(RLIMIT_AS, &memory);
             // The signals as a shell would leave them, whatever the test process does with them.
             for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGXCPU})
                 ::signal(s, SIG_DFL);

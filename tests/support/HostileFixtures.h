@@ -30,9 +30,11 @@ inline QByteArray SyncSafe(quint32 v) {
     return b;
 }
 
-// A Chromium simple-cache entry ("<hash>_0") keeping body, fetched from address.
-inline QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& body) {
-    const QByteArray key = "1/0/_dk_https://a.test https://a.test " + address;
+// A Chromium simple-cache entry ("<hash>_0") keeping body, fetched from address by a page of site (the
+// cache partition).
+inline QByteArray ChromiumEntry(const QByteArray& address, const QByteArray& body,
+                                const QByteArray& site = "https://a.test") {
+    const QByteArray key = "1/0/_dk_" + site + ' ' + site + ' ' + address;
     const QByteArray endRecord = Le64(0xf4fa6f45970d41d8ULL) + Le32(0) + Le32(0);
     const QByteArray headers = "HTTP/1.1 200 OK";
     return Le64(0xfcfb6d1ba7725c30ULL) + Le32(5) + Le32(quint32(key.size())) + Le32(0) + Le32(0) + key +
@@ -57,9 +59,10 @@ inline QByteArray FirefoxKeyedEntry(const QByteArray& key, const QByteArray& bod
     return entry;
 }
 
+// attributes start the key (a partition is "O^partitionKey=%28https%2Csite.example%29,a,").
 inline QByteArray FirefoxEntry(const QByteArray& address, const QByteArray& body, quint32 version,
-                               qint64 claimedBodySize = -1) {
-    return FirefoxKeyedEntry("a,:" + address, body, version, claimedBodySize);
+                               qint64 claimedBodySize = -1, const QByteArray& attributes = "a,") {
+    return FirefoxKeyedEntry(attributes + ":" + address, body, version, claimedBodySize);
 }
 
 // An ID3v2 tag of the version (2, 3 or 4) around the frames.
