@@ -68,7 +68,8 @@ void LayOutSparse(MediumLayout& layout, const QByteArray& headers, const SparseF
 // Whether the path is where Firefox keeps its entries ("<40 hex>", or a file in "cache2/doomed").
 bool IsFirefoxEntryPath(const QString& path);
 
-// "name.ext" → "name (partial).ext": the name a medium kept only in part is saved under.
+// "name.ext" → "name (partial).ext": the name a medium kept only in part is saved under, the base cut so
+// that the name fits in 255 bytes with room for the number (NumberedName) a taken name gets.
 QString PartialMediumName(const QString& name);
 
 // Puts ranges in offset order and drops what overlaps bytes already placed (duplicates and overlaps

@@ -27,6 +27,8 @@ QTreeWidgetItem* Make(const QString& caption, const QStringList& cells);
 // which the size and date columns sort by; data(column, kNumberRole) gives them.
 QTreeWidgetItem* Make(const QString& caption, const QStringList& cells, qint64 sizeBytes,
                       qint64 modifiedSecs);
+// Sets the row's size: its cell's text and the number it sorts by, so that the two never disagree.
+void SetSize(QTreeWidgetItem* row, qint64 sizeBytes);
 constexpr int kNumberRole = 0x0101; // Qt::UserRole + 1
 constexpr qint64 kUnknownTime = std::numeric_limits<qint64>::min();
 // The number the size or date column sorts by: the row's own, or read from the cell's text for a row

@@ -144,6 +144,7 @@ void PreviewPlayer::PlayCurrent() {
         const QString copy = PreviewCopyName(f_.AppDataDir, f_.PreviewCopyExt);
         // The device may still hold the copy that is about to be replaced.
         device.Close();
+        previewCopy_ = std::make_unique<NamedTemporary>(FileNameCodec::encode(copy));
         ShellCopyFile(&f_, path, copy, false);
         path = copy;
     }
@@ -186,6 +187,7 @@ void PreviewPlayer::StopPlayback() {
         if (mp_ && played == copy) mp_->Close();
         if (IsFile(copy)) ShellDeleteFile(&f_, copy);
         f_.PreviewCopyExt.clear();
+        previewCopy_.reset();
     }
     stopping_ = false;
 }
@@ -273,6 +275,12 @@ void PreviewPlayer::optAutoStopClick() {
 
 void PreviewPlayer::FormClose() {
     if (Mode() == MediaDevice::Mode::Playing) mp().Stop();
+    // The copy made for playing goes with the window.
+    if (previewCopy_) {
+        if (mp_) mp_->Close();
+        f_.PlayerLoaded = false;
+        previewCopy_.reset();
+    }
 }
 
 void PreviewPlayer::ReleaseFile(const QString& path) {
@@ -286,6 +294,11 @@ void PreviewPlayer::ReleaseFile(const QString& path) {
     stopping_ = false;
     ShowPlaying(false);
     f_.PlayerLoaded = false;
-    if (!f_.PreviewCopyExt.isEmpty() && PreviewCopyName(f_.AppDataDir, f_.PreviewCopyExt) == mp_->fileName())
+    if (!f_.PreviewCopyExt.isEmpty() &&
+        PreviewCopyName(f_.AppDataDir, f_.PreviewCopyExt) == mp_->fileName()) {
         f_.PreviewCopyExt.clear();
+        // The copy is someone else's now (opened with an application): it stays.
+        if (previewCopy_) previewCopy_->keep();
+        previewCopy_.reset();
+    }
 }

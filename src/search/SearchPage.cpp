@@ -3,6 +3,7 @@
 #include "base/AssembledMedia.h"
 #include "base/FileNameCodec.h"
 #include "base/FileNames.h"
+#include "base/FirefoxCacheStorage.h"
 #include "base/RowText.h"
 #include "core/CacheFind.h"
 #include "core/EnterKey.h"
@@ -143,7 +144,9 @@ void SearchPage::bSearchClick() {
                 "SearchPage", "Поиск остановлен. Найдено %n файлов", "", f_.lwFiles->topLevelItemCount()));
             AppendUnreadableFolders(scan.unreadableFolders());
         }
+        FirefoxCacheStorageForget();
     } catch (const std::exception& error) {
+        FirefoxCacheStorageForget();
         // The rows found so far stay; the controls return to idle, since nothing runs any more.
         SetSearchRunning(false);
         MessageBox::showError(&f_, QString::fromLocal8Bit(error.what()));

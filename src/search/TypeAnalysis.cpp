@@ -9,12 +9,11 @@
 #include "core/CacheFind.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
-#include "search/ResultList.h"
 #include "search/IdenticalRows.h"
+#include "search/ResultList.h"
 #include "search/StreamRows.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -44,7 +43,7 @@ void ShowMedium(QTreeWidgetItem* item, const RecognisedContent& content) {
     else if (content.medium.pieces.size() > 1)
         tip << content.medium.pieces;
     if (!tip.isEmpty()) item->setToolTip(ResultRow::kCaption, tip.join(u'\n'));
-    if (content.entry.isEntry()) ResultRow::SetCell(item, ResultRow::Size, SizeText(content.size));
+    if (content.entry.isEntry()) ResultRow::SetSize(item, content.size);
     QString part;
     if (content.medium.encrypted) {
         part = QCoreApplication::translate("TypeAnalysis", "зашифрованный поток: его части не соединить");
@@ -76,7 +75,8 @@ void TypeAnalysis::AnalyseRowType(int row, ReadFailures& failures, const Content
     analyse(item, row == SelectedRowIndex(f_.lwFiles), failures, prepared);
 }
 
-void TypeAnalysis::AnalyseNewRow(QTreeWidgetItem* item, ReadFailures& failures, const ContentAnalysis* prepared) {
+void TypeAnalysis::AnalyseNewRow(QTreeWidgetItem* item, ReadFailures& failures,
+                                 const ContentAnalysis* prepared) {
     analyse(item, false, failures, prepared);
 }
 
@@ -223,10 +223,7 @@ void TypeAnalysis::relocate(const std::vector<QTreeWidgetItem*>& targets, std::v
 }
 
 QString AnalysisProgressText(int done, int total) {
-    return QCoreApplication::translate("TypeAnalysis",
-                                       "Анализ типа файлов: %1 из %2")
-        .arg(done)
-        .arg(total);
+    return QCoreApplication::translate("TypeAnalysis", "Анализ типа файлов: %1 из %2").arg(done).arg(total);
 }
 
 void TypeAnalysis::cbAutoAnalyzeClick() {
