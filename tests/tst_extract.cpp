@@ -1,4 +1,5 @@
 #include "CacheFixtures.h"
+#include "EntryBuilder.h"
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
@@ -363,8 +364,9 @@ private slots:
         QFETCH(bool, dryRun);
         // Both real caches through links: each medium is found twice and proposes the same name twice.
         TestTree source;
-        source.symlink(BrowserFolder("chromium"), "chromium");
-        source.symlink(BrowserFolder("firefox"), "firefox");
+        // Copies, not links: --extract does not follow links out of its source.
+        QCOMPARE(QProcess::execute("cp", {"-r", BrowserFolder("chromium"), source.root() + "chromium"}), 0);
+        QCOMPARE(QProcess::execute("cp", {"-r", BrowserFolder("firefox"), source.root() + "firefox"}), 0);
         TestTree destination;
         destination.file("tone.ogg", "mine");
         destination.file("tone (2).ogg", "mine too");
@@ -413,6 +415,60 @@ private slots:
             QVERIFY2(ReadAll(destination.root() + copy) == ReadAll(Data("originals/") + m.original), qPrintable(copy));
         }
         QCOMPARE(Entries(destination.root()).size(), 4 + media);
+    }
+
+    // A name a partial medium gets is fitted with its " (partial)" mark and room for a number: at 255
+    // bytes of address name the real run saves each under the very name its dry run printed, exit 0.
+    void partialNamesAtTheLimit() {
+        TestTree source;
+        const QByteArray ogg = ReadAll(Data("originals/tone.ogg"));
+        const QByteArray address = "http://127.0.0.1/" + QByteArray(251, 'n') + ".ogg";
+        for (const int cut : {2000, 3000}) {
+            const QByteArray headers = "HTTP/1.1 206 Partial Content\0Content-Range: bytes 0-" +
+                                       QByteArray::number(cut - 1) + '/' + QByteArray::number(ogg.size()) + '\0';
+            source.file(QStringLiteral("000000000000000%1_0").arg(cut / 1000), EntryBuilder::ChromiumEntry(address, ogg.left(cut), headers));
+        }
+        TestTree destination;
+        const Run dry = Extract({"--extract", source.root(), destination.root(), "--partial", "--dry-run"});
+        const Run real = Extract({"--extract", source.root(), destination.root(), "--partial"});
+        QCOMPARE(real.err, QString());
+        QCOMPARE(dry.status, 0);
+        QCOMPARE(real.status, 0);
+        QCOMPARE(real.savedNames(), dry.savedNames());
+        QCOMPARE(Entries(destination.root()), real.savedNames());
+        QCOMPARE(real.savedNames().size(), 2);
+        for (const QString& name : real.savedNames()) {
+            QVERIFY2(name.startsWith(QString(200, u'n')) && name.contains(QStringLiteral(" (partial)")) &&
+                         name.endsWith(QStringLiteral(".ogg")) && QFile::encodeName(name).size() <= 255,
+                     qPrintable(name));
+        }
+    }
+
+    // Links are followed while they lead inside the source; one that leads out (to a folder or a file) is
+    // skipped and counted, and so are none of the user's own files copied through it. The window follows
+    // them all (tst_hostile_folders).
+    void linksOutOfTheSource() {
+        TestTree source;
+        TestTree outside;
+        TestTree destination;
+        const QByteArray ogg = ReadAll(Data("originals/tone.ogg"));
+        const QByteArray flac = ReadAll(Data("originals/tone.flac"));
+        source.file("cache/inside.ogg", ogg);
+        outside.file("far.flac", flac);
+        outside.file("folder/inner.flac", flac + "x");
+        source.symlink(source.root() + "cache", "again");          // inside: the same folder, walked once
+        source.symlink(source.root() + "cache/inside.ogg", "same.ogg"); // inside: the same medium
+        source.symlink(outside.root() + "far.flac", "out.flac");
+        source.symlink(outside.root() + "folder", "outdir");
+        source.symlink("/", "root");
+        source.symlink(source.root() + "missing", "dangling");
+        source.symlink(source.root() + "cache/../..", "parent");
+        const Run run = Extract({"--extract", source.root(), destination.root()});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.savedNames(), QStringList{"inside.ogg"});
+        QVERIFY2(run.lines().contains(QStringLiteral("4 links leading out of the source not followed")), qPrintable(run.out));
+        QCOMPARE(Entries(destination.root()), QStringList{"inside.ogg"});
     }
 
     // A destination inside the source is never walked: a second run finds the medium already saved there

@@ -1,6 +1,7 @@
 #include "CacheFixtures.h"
 #include "ChildRun.h"
 #include "HostileFixtures.h"
+#include "PlantedDatabase.h"
 #include "TestTree.h"
 
 #include "base/ByteSource.h"
@@ -283,6 +284,49 @@ private slots:
         const ChildResult run = child.wait();
         QVERIFY(run.killedBy(signalNumber));
         QCOMPARE(Entries(destination.path()), QStringList{});
+    }
+
+    // SIGINT, SIGTERM and SIGHUP while a store's database is read (a planted one whose rows take seconds)
+    // end the program as the signal does, and leave nothing in the temporary folder: neither the private
+    // copy of the database nor the files SQLite made beside it.
+    void interruptDuringDatabaseRead_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void interruptDuringDatabaseRead() {
+        QFETCH(int, signalNumber);
+        TestTree source;
+        TestTree destination;
+        QTemporaryDir temporary;
+        QVERIFY(temporary.isValid());
+        // A body of the store: the stream identifier of the snappy framing is all it takes to be read as one.
+        const QString body = source.file("storage/default/http+++x/cache/morgue/1/{0001}.final",
+                                         QByteArray("\xff\x06\x00\x00sNaPpY", 10) + QByteArray(100, 'x'));
+        QString error;
+        QVERIFY2(PlantedDatabase::Plant(source.root() + "storage/default/http+++x/cache/caches.sqlite",
+                                        QStringList{QStringLiteral("PRAGMA journal_mode = WAL")} +
+                                            PlantedDatabase::SlowTable(QStringLiteral("{0001}")),
+                                        &error),
+                 qPrintable(error));
+        QVERIFY(QFileInfo(body).isFile());
+        ChildSetup setup{{"--extract", source.root(), destination.root()}};
+        setup.environment << "TMPDIR=" + QFile::encodeName(temporary.path());
+        Child child(setup);
+        // SQLite's shared memory file beside the copy: the database is being read.
+        bool reading = false;
+        for (int i = 0; i < 20000 && !reading; ++i) {
+            for (const QString& folder : QDir(temporary.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                reading = reading || QFileInfo::exists(temporary.path() + u'/' + folder + "/caches.sqlite-shm");
+            if (!reading) QThread::usleep(500);
+        }
+        QVERIFY2(reading, "the database was never seen being read");
+        ::kill(child.pid(), signalNumber);
+        const ChildResult run = child.wait();
+        QVERIFY(run.killedBy(signalNumber));
+        QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     // A copy past the file size limit, or a tag that cannot be added, fails with the reason and exit 1

@@ -118,9 +118,11 @@ QString FolderRevealed(const QString& path) {
 
 bool IsFirefoxEntryPath(const QString& path) {
     const QStringList parts = FolderRevealed(path).split(u'/');
-    if (parts.size() >= 3 && parts.at(parts.size() - 2) == QStringLiteral("doomed") &&
-        parts.at(parts.size() - 3) == QStringLiteral("cache2"))
-        return true;
+    // What Firefox dooms, and the entries folders it moves aside to delete ("trash<n>"), whatever the names.
+    if (parts.size() >= 3 && parts.at(parts.size() - 3) == QStringLiteral("cache2")) {
+        const QString& folder = parts.at(parts.size() - 2);
+        if (folder == QStringLiteral("doomed") || folder.startsWith(QStringLiteral("trash"))) return true;
+    }
     const QString& name = parts.last();
     if (name.size() != 40) return false;
     return std::all_of(name.begin(), name.end(),

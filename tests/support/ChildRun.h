@@ -22,6 +22,7 @@ struct ChildSetup {
     rlim_t cpuSeconds = RLIM_INFINITY;
     bool namedTemporary = false; // the copies' temporaries get names, as on file systems without O_TMPFILE
     enum class Output { File, DevFull, ClosedPipe } output = Output::File;
+    QList<QByteArray> environment = {}; // more "NAME=value" entries (TMPDIR, say)
 };
 
 struct ChildResult {
@@ -52,6 +53,8 @@ public:
             args.push_back(QFile::encodeName(a));
         std::vector<QByteArray> env{"PATH=/usr/bin:/bin", "HOME=/tmp", "LC_ALL=C.UTF-8", "TZ=UTC"};
         if (setup.namedTemporary) env.push_back("TROVEGLEANER_TEST_NAMED_TEMPORARY=1");
+        for (const QByteArray& entry : setup.environment)
+            env.push_back(entry);
         std::vector<char*> argv, envp;
         for (QByteArray& a : args)
             argv.push_back(a.data());
