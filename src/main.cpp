@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
-#include "app/ProgramIdentity.h"
+#include "desktop/ProgramIdentity.h"
 #include "app/StartWindow.h"
-#include "core/CacheFind.h"
+#include "window/CacheFind.h"
 #include "extract/CacheExtraction.h"
 #include "platform/InterruptCleanup.h"
 
