@@ -10,7 +10,7 @@ packages=(
     gstreamer1.0-plugins-ugly gstreamer1.0-alsa
     libgstreamer1.0-dev gstreamer1.0-plugins-bad
     zlib1g-dev libbrotli-dev libzstd-dev
-    libsnappy-dev libqt6sql6-sqlite
+    libsnappy-dev libqt6sql6-sqlite libsqlite3-dev
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     groff-base bash-completion lld
 )

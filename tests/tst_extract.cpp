@@ -1,4 +1,5 @@
 #include "CacheFixtures.h"
+#include "EntryBuilder.h"
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
@@ -190,12 +191,13 @@ private slots:
                                                   {"tone (partial).flac", "tone.flac", 10240}};
         for (const bool partial : {false, true}) {
             const char* how = partial ? "--partial" : "left out";
-            QTest::addRow("chromium %s", how) << Data("chromium-played/Cache_Data") << partial << chromium << 0;
+            QTest::addRow("chromium %s", how)
+                << Data("chromium-played/Cache_Data") << partial << chromium << 0;
             QTest::addRow("firefox %s", how) << Data("firefox-played/cache2") << partial << firefox << 0;
-            QTest::addRow("chromium killed %s", how) << Data("chromium-killed/Cache_Data") << partial
-                                                     << chromiumKilled << 0;
-            QTest::addRow("firefox killed %s", how) << Data("firefox-killed/cache2") << partial
-                                                    << QList<PartialMedium>() << 2;
+            QTest::addRow("chromium killed %s", how)
+                << Data("chromium-killed/Cache_Data") << partial << chromiumKilled << 0;
+            QTest::addRow("firefox killed %s", how)
+                << Data("firefox-killed/cache2") << partial << QList<PartialMedium>() << 2;
         }
     }
     void partialMedia() {
@@ -211,13 +213,15 @@ private slots:
         QCOMPARE(run.status, 0);
         // Those --partial would save are counted apart from those it never saves.
         const int leftOut = partial ? 0 : int(parts.size());
-        QCOMPARE(run.lines().contains(
-                     QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(leftOut)),
-                 leftOut > 0);
-        QCOMPARE(run.lines().contains(QStringLiteral("%1 partial media left out (their start is missing, or where "
-                                                     "their bytes end is not known: no part of them is saved)")
-                                          .arg(neverSaved)),
-                 neverSaved > 0);
+        QCOMPARE(
+            run.lines().contains(
+                QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(leftOut)),
+            leftOut > 0);
+        QCOMPARE(
+            run.lines().contains(QStringLiteral("%1 partial media left out (their start is missing, or where "
+                                                "their bytes end is not known: no part of them is saved)")
+                                     .arg(neverSaved)),
+            neverSaved > 0);
         QCOMPARE(run.savedNames().size(), Entries(destination.root()).size());
         for (const PartialMedium& p : parts) {
             const QString saved = destination.root() + p.name;
@@ -225,15 +229,17 @@ private slots:
             if (partial) QCOMPARE(ReadAll(saved), ReadAll(Data("originals/") + p.original).left(p.bytes));
         }
         QSet<QByteArray> originals;
-        for (const QString& name : Entries(Data("originals"))) originals.insert(ReadAll(Data("originals/") + name));
+        for (const QString& name : Entries(Data("originals")))
+            originals.insert(ReadAll(Data("originals/") + name));
         for (const QString& name : Entries(destination.root())) {
-            if (!name.contains("(partial)")) QVERIFY2(originals.contains(ReadAll(destination.root() + name)), qPrintable(name));
+            if (!name.contains("(partial)"))
+                QVERIFY2(originals.contains(ReadAll(destination.root() + name)), qPrintable(name));
         }
     }
 
-    // What each browser kept of media a page played (Chromium's sparse entries, Firefox's 206 answers, encoded
-    // bodies): every whole medium saved once under its name, byte for byte; a second run finds them all in the
-    // destination and saves nothing.
+    // What each browser kept of media a page played (Chromium's sparse entries, Firefox's 206 answers,
+    // encoded bodies): every whole medium saved once under its name, byte for byte; a second run finds them
+    // all in the destination and saves nothing.
     void playedCacheTwice_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QStringList>("extra");
@@ -259,14 +265,16 @@ private slots:
                                         {"tone.flac", "tone.flac"},
                                         {"tone.m4a", "tone.m4a"},
                                         {"tone.ogg", "tone.ogg"}};
-        for (const QString& name : extra) expected.insert(name, name);
+        for (const QString& name : extra)
+            expected.insert(name, name);
         QCOMPARE(first.savedNames(), expected.keys());
         QCOMPARE(Entries(destination.root()), expected.keys());
         for (auto it = expected.begin(); it != expected.end(); ++it)
             QVERIFY2(ReadAll(destination.root() + it.key()) == ReadAll(Data("originals/") + it.value()),
                      qPrintable(it.key()));
         QVERIFY(first.lines().contains(
-            QStringLiteral("0 already in the destination, %1 the same as a medium saved above (not saved again)")
+            QStringLiteral(
+                "0 already in the destination, %1 the same as a medium saved above (not saved again)")
                 .arg(identical)));
 
         const QMap<QString, QByteArray> saved = Fingerprint(destination.root());
@@ -274,7 +282,8 @@ private slots:
         QCOMPARE(second.status, 0);
         QCOMPARE(second.savedNames(), QStringList());
         QVERIFY(second.lines().contains(
-            QStringLiteral("%1 already in the destination, 0 the same as a medium saved above (not saved again)")
+            QStringLiteral(
+                "%1 already in the destination, 0 the same as a medium saved above (not saved again)")
                 .arg(expected.size() + identical)));
         QCOMPARE(Fingerprint(destination.root()), saved);
     }
@@ -363,8 +372,9 @@ private slots:
         QFETCH(bool, dryRun);
         // Both real caches through links: each medium is found twice and proposes the same name twice.
         TestTree source;
-        source.symlink(BrowserFolder("chromium"), "chromium");
-        source.symlink(BrowserFolder("firefox"), "firefox");
+        // Copies, not links: --extract does not follow links out of its source.
+        QCOMPARE(QProcess::execute("cp", {"-r", BrowserFolder("chromium"), source.root() + "chromium"}), 0);
+        QCOMPARE(QProcess::execute("cp", {"-r", BrowserFolder("firefox"), source.root() + "firefox"}), 0);
         TestTree destination;
         destination.file("tone.ogg", "mine");
         destination.file("tone (2).ogg", "mine too");
@@ -396,7 +406,8 @@ private slots:
                            RegularFilesBelow(BrowserFolder("firefox")) - 2 * media;
         QCOMPARE(run.lines().last(), Count(media, 0, others, dryRun));
         QVERIFY(run.lines().contains(
-            QStringLiteral("0 already in the destination, %1 the same as a medium saved above (not saved again)")
+            QStringLiteral(
+                "0 already in the destination, %1 the same as a medium saved above (not saved again)")
                 .arg(media)));
 
         if (dryRun) {
@@ -410,9 +421,71 @@ private slots:
             QCOMPARE(after.value(it.key()), it.value());
         for (const Medium& m : kMedia) {
             const QString copy = copies.value(m.name);
-            QVERIFY2(ReadAll(destination.root() + copy) == ReadAll(Data("originals/") + m.original), qPrintable(copy));
+            QVERIFY2(ReadAll(destination.root() + copy) == ReadAll(Data("originals/") + m.original),
+                     qPrintable(copy));
         }
         QCOMPARE(Entries(destination.root()).size(), 4 + media);
+    }
+
+    // A name a partial medium gets is fitted with its " (partial)" mark and room for a number: at 255
+    // bytes of address name the real run saves each under the very name its dry run printed, exit 0.
+    void partialNamesAtTheLimit() {
+        TestTree source;
+        const QByteArray ogg = ReadAll(Data("originals/tone.ogg"));
+        const QByteArray address = "http://127.0.0.1/" + QByteArray(251, 'n') + ".ogg";
+        for (const int cut : {2000, 3000}) {
+            const QByteArray headers =
+                QByteArrayLiteral("HTTP/1.1 206 Partial Content\0Content-Range: bytes 0-") +
+                QByteArray::number(cut - 1) + '/' + QByteArray::number(ogg.size()) + '\0';
+            source.file(QStringLiteral("000000000000000%1_0").arg(cut / 1000),
+                        EntryBuilder::ChromiumEntry(address, ogg.left(cut), headers));
+        }
+        TestTree destination;
+        const Run dry = Extract({"--extract", source.root(), destination.root(), "--partial", "--dry-run"});
+        const Run real = Extract({"--extract", source.root(), destination.root(), "--partial"});
+        QCOMPARE(real.err, QString());
+        QCOMPARE(dry.status, 0);
+        QCOMPARE(real.status, 0);
+        QCOMPARE(real.savedNames(), dry.savedNames());
+        QCOMPARE(Entries(destination.root()), real.savedNames());
+        QCOMPARE(real.savedNames().size(), 2);
+        for (const QString& name : real.savedNames()) {
+            QVERIFY2(name.startsWith(QString(200, u'n')) && name.contains(QStringLiteral(" (partial)")) &&
+                         name.endsWith(QStringLiteral(".ogg")) && QFile::encodeName(name).size() <= 255,
+                     qPrintable(name));
+        }
+    }
+
+    // Links are followed while they lead inside the source; one that leads out (to a folder or a file) is
+    // skipped and counted, and so are none of the user's own files copied through it. The window follows
+    // them all (tst_hostile_folders).
+    void linksOutOfTheSource() {
+        TestTree source;
+        TestTree outside;
+        TestTree destination;
+        const QByteArray ogg = ReadAll(Data("originals/tone.ogg"));
+        const QByteArray flac = ReadAll(Data("originals/tone.flac"));
+        source.file("cache/inside.ogg", ogg);
+        outside.file("far.flac", flac);
+        outside.file("folder/inner.flac", flac + "x");
+        source.symlink(source.root() + "cache", "again"); // inside: the same folder, walked once
+        source.symlink(source.root() + "cache/inside.ogg", "same.ogg"); // inside: the same medium
+        source.symlink(outside.root() + "far.flac", "out.flac");
+        source.symlink(outside.root() + "folder", "outdir");
+        source.symlink("/", "root");
+        source.symlink(source.root() + "missing", "dangling");
+        source.symlink(source.root() + "cache/../..", "parent");
+        const Run run = Extract({"--extract", source.root(), destination.root()});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        // The medium and the link to it inside are one medium; which of the two the walk meets first
+        // names it.
+        const QStringList saved = run.savedNames();
+        QVERIFY2(saved == QStringList{"inside.ogg"} || saved == QStringList{"same.ogg"}, qPrintable(run.out));
+        QVERIFY2(run.lines().contains(QStringLiteral("4 links leading out of the source not followed")),
+                 qPrintable(run.out));
+        QCOMPARE(Entries(destination.root()), saved);
+        QCOMPARE(ReadAll(destination.root() + saved.first()), ogg);
     }
 
     // A destination inside the source is never walked: a second run finds the medium already saved there
@@ -426,8 +499,8 @@ private slots:
         QCOMPARE(again.status, 0);
         QCOMPARE(again.savedNames(), QStringList());
         QCOMPARE(again.lines().last(), Count(0, 0, 0));
-        QVERIFY(again.lines().contains(
-            QStringLiteral("1 already in the destination, 0 the same as a medium saved above (not saved again)")));
+        QVERIFY(again.lines().contains(QStringLiteral(
+            "1 already in the destination, 0 the same as a medium saved above (not saved again)")));
         QCOMPARE(Entries(dest), QStringList{"a.flv"});
     }
 

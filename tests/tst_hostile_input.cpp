@@ -1,16 +1,17 @@
 #include "CacheFixtures.h"
 #include "ChildRun.h"
 #include "HostileFixtures.h"
+#include "PlantedDatabase.h"
 #include "TestTree.h"
 
+#include "base/Windows1251.h"
 #include "cache/ByteSource.h"
 #include "cache/CacheEntry.h"
-#include "names/FileNames.h"
-#include "base/Windows1251.h"
 #include "extract/CacheExtraction.h"
 #include "extract/ExtractOptions.h"
 #include "extract/SourceWalk.h"
 #include "media/ContentCopy.h"
+#include "names/FileNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -285,6 +286,50 @@ private slots:
         QCOMPARE(Entries(destination.path()), QStringList{});
     }
 
+    // SIGINT, SIGTERM and SIGHUP while a store's database is read (a planted one whose rows take seconds)
+    // end the program as the signal does, and leave nothing in the temporary folder: neither the private
+    // copy of the database nor the files SQLite made beside it.
+    void interruptDuringDatabaseRead_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void interruptDuringDatabaseRead() {
+        QFETCH(int, signalNumber);
+        TestTree source;
+        TestTree destination;
+        QTemporaryDir temporary;
+        QVERIFY(temporary.isValid());
+        // A body of the store: the stream identifier of the snappy framing is all it takes to be read as one.
+        const QString body = source.file("storage/default/http+++x/cache/morgue/1/{0001}.final",
+                                         QByteArray("\xff\x06\x00\x00sNaPpY", 10) + QByteArray(100, 'x'));
+        QString error;
+        QVERIFY2(PlantedDatabase::Plant(source.root() + "storage/default/http+++x/cache/caches.sqlite",
+                                        QStringList{QStringLiteral("PRAGMA journal_mode = WAL")} +
+                                            PlantedDatabase::SlowTable(QStringLiteral("{0001}")),
+                                        &error),
+                 qPrintable(error));
+        QVERIFY(QFileInfo(body).isFile());
+        ChildSetup setup{{"--extract", source.root(), destination.root()}};
+        setup.environment << QStringLiteral("TMPDIR=") + temporary.path();
+        Child child(setup);
+        // SQLite's shared memory file beside the copy: the database is being read.
+        bool reading = false;
+        for (int i = 0; i < 20000 && !reading; ++i) {
+            for (const QString& folder : QDir(temporary.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                reading =
+                    reading || QFileInfo::exists(temporary.path() + u'/' + folder + "/caches.sqlite-shm");
+            if (!reading) QThread::usleep(500);
+        }
+        QVERIFY2(reading, "the database was never seen being read");
+        ::kill(child.pid(), signalNumber);
+        const ChildResult run = child.wait();
+        QVERIFY(run.killedBy(signalNumber));
+        QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
     // A copy past the file size limit, or a tag that cannot be added, fails with the reason and exit 1
     // (no SIGXFSZ), leaves nothing, and the run goes on.
     void sizeLimit_data() {
@@ -434,10 +479,11 @@ private slots:
         QTest::addColumn<bool>("rejected");
         const QByteArray body = Flv(4000);
         const QByteArray unknownVersion = FirefoxEntry("https://a.test/v.flv", body, 9);
-        QTest::newRow("unknown version") << unknownVersion << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << true;
+        QTest::newRow("unknown version")
+            << unknownVersion << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << true;
         QTest::newRow("body size past the end")
-            << FirefoxEntry("https://a.test/v.flv", body, 3, body.size() + 100000) << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567"
-            << true;
+            << FirefoxEntry("https://a.test/v.flv", body, 3, body.size() + 100000)
+            << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << true;
         // Elsewhere and under a name no Firefox entry has, it is an ordinary file.
         QTest::newRow("outside a cache2 folder") << unknownVersion << "other/video.flv" << false;
         QTest::newRow("an intact entry")

@@ -11,9 +11,14 @@
 #include "base/RowText.h"
 #include "cache/SparseEntry.h"
 #include "core/MessageBox.h"
+#include "core/ResultRow.h"
+#include "extract/CacheExtraction.h"
+#include "extract/ExtractOptions.h"
+#include "search/ResultList.h"
 #include "media/ContentCopy.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QDirIterator>
 #include <QFile>
@@ -392,6 +397,102 @@ private slots:
         QCOMPARE(h->lwFiles->topLevelItemCount(), rows - 1);
     }
 
+    // The size a row shows is the one the size criterion compares and the size column sorts by: for a
+    // sparse entry its medium's (the ranges), not the few hundred bytes of its "_0"; with the analysis on
+    // or off.
+    void rowSizeIsTheMediums() {
+        TestTree tree;
+        const QByteArray medium = "OggS" + QByteArray(200000 - 4, 'o');
+        tree.file("00000000000000aa_0",
+                  ChromiumEntry("http://x/m.ogg", {}, QByteArray("HTTP/1.1 200 OK\0Content-Length: 200000\0", 40)));
+        tree.file("00000000000000aa_s", SparseRanges("http://x/m.ogg", {{0, medium}}));
+        tree.file("mid.ogg", medium.left(120000));
+        tree.file("small.ogg", medium.left(50000));
+        const int sizeColumn = ResultRow::ColumnOf(ResultRow::Size);
+        for (const bool analyse : {false, true}) {
+            FormHarness h;
+            UnexpectedBoxCloser closer;
+            h.setPath(tree.root());
+            h->cbAutoAnalyze->setChecked(analyse);
+            h->cbSize->setChecked(true);
+            h->eSize->setText(QStringLiteral("100"));
+            h.search();
+            QStringList rows = h.captions();
+            rows.sort();
+            QCOMPARE(rows, (QStringList{"00000000000000aa_0", "mid.ogg"}));
+            for (const bool again : {false, true}) {
+                h->resultList().lwFilesColumnClick(sizeColumn);
+                QList<qint64> sizes;
+                for (int i = 0; i < h->lwFiles->topLevelItemCount(); ++i) {
+                    const QTreeWidgetItem* row = h->lwFiles->topLevelItem(i);
+                    const qint64 size = ResultRow::SortNumber(row, sizeColumn);
+                    QCOMPARE(row->text(sizeColumn), SizeText(size));
+                    sizes << size;
+                }
+                QList<qint64> expected{120000, 200000};
+                if (sizes.first() > sizes.last()) std::reverse(expected.begin(), expected.end());
+                QVERIFY2(sizes == expected, again ? "sorted again" : "sorted");
+            }
+        }
+    }
+
+    // What a killed or cleaning Firefox leaves (files in "cache2/doomed/" and "cache2/trash*/") is listed
+    // as --extract decides: a medium it would save whole is a row without a partial mark; every other
+    // row found there is marked partial, or is no medium at all.
+    void leftoversAsExtractDecides() {
+        TestTree tree;
+        const QString source = Data("firefox-killed/cache2/");
+        QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString relative = file.mid(source.size());
+            tree.file("cache2/" + relative, ReadAll(file));
+            tree.file("cache2/trash4711/" + QFileInfo(file).fileName(), ReadAll(file));
+        }
+        ExtractRequest request;
+        request.program = QStringLiteral("trovegleaner");
+        request.source = tree.root() + "cache2";
+        request.destination = tree.root() + "saved";
+        request.dryRun = true;
+        char* text = nullptr;
+        size_t size = 0;
+        std::FILE* out = open_memstream(&text, &size);
+        std::FILE* err = std::tmpfile();
+        QCOMPARE(RunExtraction(request, out, err), 0);
+        std::fclose(out);
+        std::fclose(err);
+        QSet<QString> saved;
+        for (const QString& line : QString::fromUtf8(text, qsizetype(size)).split(u'\n')) {
+            const QStringList fields = line.split(u'\t');
+            if (fields.size() == 4) saved.insert(fields.at(3));
+        }
+        std::free(text);
+
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        h.setPath(tree.root() + "cache2");
+        h->cbSubDirs->setChecked(true);
+        h->cbAutoAnalyze->setChecked(true);
+        h.search();
+        QSet<QString> whole;
+        int leftovers = 0;
+        for (int i = 0; i < h->lwFiles->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = h->lwFiles->topLevelItem(i);
+            const QString folder = row->text(ResultRow::ColumnOf(ResultRow::Folder));
+            if (folder.startsWith("doomed") || folder.startsWith("trash")) ++leftovers;
+            const QString typeTip = row->toolTip(kType);
+            if (row->text(kType).isEmpty() || typeTip.startsWith(QStringLiteral("частично")) ||
+                typeTip.startsWith(QStringLiteral("повтор")))
+                continue;
+            whole.insert(tree.root() + "cache2/" + folder + row->text(0));
+        }
+        QVERIFY(leftovers > 0);
+        for (const QString& path : whole) {
+            if (path.contains("/doomed/") || path.contains("/trash")) QVERIFY2(saved.contains(path), qPrintable(path));
+        }
+        QCOMPARE(whole.size(), saved.size());
+    }
+
     // A "_0" cut short by a killed browser (header and key only) still names the medium its "_s" holds.
     void cutShortMainFile() {
         TestTree tree;
@@ -421,6 +522,7 @@ private slots:
             QTest::addRow("entries%s", how) << "cache2/entries/0123456789ABCDEF0123456789ABCDEF01234567" << throughFolder
                                             << true;
             QTest::addRow("doomed%s", how) << "cache2/doomed/2022518483" << throughFolder << true;
+            QTest::addRow("trash%s", how) << "cache2/trash12345/2022518483" << throughFolder << true;
             QTest::addRow("elsewhere%s", how) << "music/tone.ogg" << throughFolder << false;
             QTest::addRow("a folder named doomed elsewhere%s", how) << "music/doomed/2022518483" << throughFolder
                                                                      << false;

@@ -1,11 +1,13 @@
 #include "CacheFixtures.h"
 #include "EntryBuilder.h"
 #include "FormHarness.h"
+#include "PlantedDatabase.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
 #include "media/FileContent.h"
 #include "media/FileHead.h"
 #include "cache/FirefoxCacheStorage.h"
+#include "base/KeepGoing.h"
 #include "names/ProposedName.h"
 #include "base/RowText.h"
 #include "cache/SnappyFrames.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -300,6 +303,77 @@ private slots:
         }
         writer = QSqlDatabase();
         QSqlDatabase::removeDatabase(lockName);
+    }
+
+    // A database planted beside the bodies (whoever can write the cache folder can) is read only from a
+    // plain table, read-only, each address bounded, under a deadline and until the reader's stop: what it
+    // would run never runs long, and at worst it leaves its bodies without an address. The body itself is
+    // found whole all the same, and nothing beside the store changes.
+    void plantedDatabase_data() {
+        using Result = CacheStorageAddresses::Result;
+        QTest::addColumn<QStringList>("schema"); // "%1" stands for the body's name
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("address");
+        const QString columns = PlantedDatabase::kColumns;
+        const QStringList plain = PlantedDatabase::PlainTable(QStringLiteral("%1"));
+        QTest::newRow("plain table") << plain << false << int(Result::Read) << "http://x/planted.wav";
+        QTest::newRow("view over an endless recursive query")
+            << QStringList{QStringLiteral("CREATE VIEW entries AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                          "FROM c) SELECT '%1' AS response_body_id, 'http://x/' || i AS "
+                                          "request_url_no_query, '' AS request_url_query, NULL AS "
+                                          "response_body_disk_size FROM c")}
+            << false << int(Result::NoTable) << "";
+        QTest::newRow("virtual table")
+            << QStringList{QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(%1)").arg(QString(columns).remove(
+                               QRegularExpression(QStringLiteral(" (TEXT|INTEGER)")))),
+                           QStringLiteral("INSERT INTO entries VALUES ('%1', 'http://x/planted.wav', '', NULL)")}
+            << false << int(Result::NoTable) << "";
+        QTest::newRow("triggers that would grow it")
+            << plain + QStringList{QStringLiteral("CREATE TRIGGER grow AFTER INSERT ON entries BEGIN INSERT INTO "
+                                                  "entries SELECT * FROM entries; END"),
+                                   QStringLiteral("CREATE TRIGGER again AFTER UPDATE ON entries BEGIN DELETE FROM "
+                                                  "entries; END")}
+            << false << int(Result::Read) << "http://x/planted.wav";
+        // An address past 16 KiB drops its query part; a value past 1 MiB ends the read there.
+        QTest::newRow("long query part")
+            << QStringList{QStringLiteral("CREATE TABLE entries (%1)").arg(columns),
+                           QStringLiteral("INSERT INTO entries VALUES ('%1', 'http://x/planted.wav', '?' || "
+                                          "printf('%.*c', 100000, 'q'), NULL)")}
+            << false << int(Result::Read) << "http://x/planted.wav";
+        QTest::newRow("20 MB address")
+            << QStringList{QStringLiteral("CREATE TABLE entries (%1)").arg(columns),
+                           QStringLiteral("INSERT INTO entries VALUES ('%1', 'http://x/' || printf('%.*c', 20000000, "
+                                          "'a'), '', NULL)")}
+            << false << int(Result::Read) << "";
+        const QStringList slow = PlantedDatabase::SlowTable(QStringLiteral("%1"));
+        QTest::newRow("rows that take minutes") << slow << false << int(Result::TimedOut) << "";
+        QTest::newRow("rows that take minutes, stopped") << slow << true << int(Result::Stopped) << "";
+    }
+    void plantedDatabase() {
+        QFETCH(QStringList, schema);
+        QFETCH(bool, stop);
+        QFETCH(int, result);
+        QFETCH(QString, address);
+        FirefoxCacheStorageForget();
+        TestTree tree;
+        QString cache;
+        const QString body = CopyFirefoxStore(tree, &cache);
+        const QString name = QFileInfo(body).completeBaseName();
+        QStringList statements;
+        for (const QString& statement : schema) statements << QString(statement).replace(QStringLiteral("%1"), name);
+        QString error;
+        QVERIFY2(PlantedDatabase::Plant(cache + QStringLiteral("caches.sqlite"), statements, &error), qPrintable(error));
+        const QMap<QString, QByteArray> before = Fingerprint(tree.root());
+        int asked = 0;
+        const KeepGoingScope scope([&] { return !stop || ++asked < 3; });
+        const FirefoxStoredBody stored = FirefoxCacheStorageLookup(body);
+        QCOMPARE(int(stored.databaseRead), result);
+        QCOMPARE(stored.address, address);
+        const RecognisedContent content = RecogniseContent(body);
+        QCOMPARE(content.type, QString("WAV"));
+        QVERIFY(content.whole);
+        QCOMPARE(Fingerprint(tree.root()), before);
     }
 
     // A body cut at a chunk boundary, or still being written, decodes without a fault: the size the

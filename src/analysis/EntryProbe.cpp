@@ -6,17 +6,18 @@
 #include "names/FileNames.h"
 #include "names/Id3v1Tag.h"
 #include "media/IdenticalMedia.h"
+#include "base/KeepGoing.h"
 #include "names/ProposedName.h"
 
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -51,6 +52,7 @@ ProbedEntry Probe(int folderFd, const QString& folderPath, const QByteArray& nam
     probe.opened = true;
     probe.stat = EntryStatOf(st);
     const ContentReader reader(path, fd, qint64(st.st_size));
+    probe.mediumSize = reader.entry().isEntry() ? reader.medium().prefixSize() : probe.stat.size;
     try {
         probe.facts = StreamAssembly::FactsOf(path, reader);
     } catch (const std::exception&) {
@@ -62,7 +64,7 @@ ProbedEntry Probe(int folderFd, const QString& folderPath, const QByteArray& nam
     // pieces of a stream: one that turns out to be a row of its own is analysed when it is listed.
     using Kind = StreamAssembly::EntryFacts::Kind;
     const Kind kind = probe.facts.kind;
-    if (analyse && probe.stat.modifiedSecs >= rows.notBeforeSecs && probe.stat.size >= rows.minimumSize &&
+    if (analyse && probe.stat.modifiedSecs >= rows.notBeforeSecs && probe.mediumSize >= rows.minimumSize &&
         kind != Kind::Transport && kind != Kind::Fragment && kind != Kind::Init) {
         probe.analysis = AnalyseContent(reader, path);
         probe.analysed = true;
@@ -76,6 +78,12 @@ std::atomic<quint64> latestRun{0};
 
 } // namespace
 
+qint64 ListedSize(const ProbedEntry& probe) {
+    if (probe.analysed && probe.analysis.failure.isEmpty() && probe.analysis.content.entry.isEntry())
+        return probe.analysis.content.size;
+    return probe.mediumSize;
+}
+
 ContentAnalysis AnalyseContent(const ContentReader& reader, const QString& path) {
     ContentAnalysis out;
     try {
@@ -87,7 +95,8 @@ ContentAnalysis AnalyseContent(const ContentReader& reader, const QString& path)
     }
     if (out.content.type.isEmpty()) return out;
     const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
-    if (out.content.type == QStringLiteral("MP3") || SplitFileName(fileName).extension == QStringLiteral("mp3")) {
+    if (out.content.type == QStringLiteral("MP3") ||
+        SplitFileName(fileName).extension == QStringLiteral("mp3")) {
         Id3v1Tag tag;
         out.tagName = TagDerivedName(tag, reader);
     }
@@ -105,7 +114,8 @@ QString PreparedMediaName(const ContentAnalysis& analysis, const QString& fileNa
 }
 
 std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderPath,
-                                            const std::vector<QByteArray>& names, const std::vector<char>& analyse,
+                                            const std::vector<QByteArray>& names,
+                                            const std::vector<char>& analyse,
                                             const std::function<bool()>& keepGoing, const ProbedRows& rows) {
     std::vector<ProbedEntry> out(names.size());
     const quint64 run = ++latestRun;
@@ -115,6 +125,10 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
     std::condition_variable helperDone;
     int helpersRunning = 0;
     const auto read = [&](bool caller) {
+        // A store's database read for an entry hears the stop as well.
+        const KeepGoingScope scope(caller ? keepGoing : std::function<bool()>([&] {
+            return !stop.load(std::memory_order_relaxed) && latestRun.load() == run;
+        }));
         while (!stop.load(std::memory_order_relaxed) && (caller || latestRun.load() == run)) {
             if (caller && keepGoing && !keepGoing()) {
                 stop = true;
@@ -176,8 +190,8 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
     return out;
 }
 
-std::vector<std::shared_ptr<const AssembledStream>> FolderEntries::take(std::vector<ProbedEntry> probes,
-                                                                        const std::vector<QByteArray>& names) {
+std::vector<std::shared_ptr<const AssembledStream>>
+FolderEntries::take(std::vector<ProbedEntry> probes, const std::vector<QByteArray>& names) {
     clear();
     probes_ = std::move(probes);
     std::vector<StreamAssembly::EntryFacts> facts;

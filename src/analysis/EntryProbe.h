@@ -17,7 +17,7 @@
 // What the type analysis makes of one found file's content, taken from a reader open on it.
 struct ContentAnalysis {
     RecognisedContent content;
-    QString failure; // why the content could not be read (it counts as not recognised); empty when read
+    QString failure;       // why the content could not be read (it counts as not recognised); empty when read
     QString failureReason; // the same without the path
     // For MP3 content or a recognised file called "*.mp3", the name its tags give (names/ProposedName.h);
     // may be empty.
@@ -38,16 +38,22 @@ QString PreparedMediaName(const ContentAnalysis& analysis, const QString& fileNa
 struct ProbedEntry {
     bool opened = false; // a regular file that could be opened; nothing else below is set otherwise
     EntryStat stat;
+    // The size of the medium the entry holds as far as is known without decoding it (a sparse entry's
+    // ranges, an entry's body): what its row shows and the size criterion compares until it is analysed.
+    qint64 mediumSize = 0;
     StreamAssembly::EntryFacts facts;
     bool analysed = false;
     ContentAnalysis analysis;
 };
 
-// Which files the search lists by their stat: the others need no analysis.
+// Which files the search lists by their stat and their medium's size: the others need no analysis.
 struct ProbedRows {
     qint64 notBeforeSecs = std::numeric_limits<qint64>::min(); // modified at or after this moment
     qint64 minimumSize = 0;
 };
+
+// The size a row shows for the entry: the analysed medium's, else what reading it told.
+qint64 ListedSize(const ProbedEntry& probe);
 
 // Reads the named files of the open folder folderFd (whose path, ending in "/", is folderPath), each
 // opened relative to the folder: facts and stat for all, the analysis for those whose flag in analyse is
@@ -58,7 +64,8 @@ struct ProbedRows {
 // was read is returned (entries not read are left unopened). A later call stops the helpers of an
 // earlier one still running (a search started again from inside keepGoing).
 std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderPath,
-                                            const std::vector<QByteArray>& names, const std::vector<char>& analyse,
+                                            const std::vector<QByteArray>& names,
+                                            const std::vector<char>& analyse,
                                             const std::function<bool()>& keepGoing = {},
                                             const ProbedRows& rows = {});
 

@@ -2,109 +2,97 @@
 
 #include "base/FileNameCodec.h"
 
-#include <QAtomicInteger>
+#include "base/KeepGoing.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStringList>
-#include <QTemporaryDir>
-#include <QVariant>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
-#include <fcntl.h>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 
 namespace {
-
-// Databases larger than this are no cache index worth copying; their bodies go without an address.
-constexpr qint64 kDatabaseLimit = qint64(256) << 20;
-// Addresses kept from one database at most, and folders remembered at most.
-constexpr int kAddressLimit = 1000000;
-constexpr int kFolderLimit = 64;
-
-struct FolderIndex {
-    QByteArray stamp; // the size, time and inode of the database and its "-wal" file when read
-    QHash<QString, FirefoxStoredBody> bodies; // by body name ("{uuid}")
-};
 
 QByteArray Stamp(const QString& path) {
     struct stat st;
     if (::stat(FileNameCodec::encode(path).constData(), &st) != 0) return QByteArrayLiteral("-;");
-    return QByteArray::number(qint64(st.st_size)) + ',' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + ',' +
-           QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ',' + QByteArray::number(quint64(st.st_ino)) + ';';
+    return QByteArray::number(qint64(st.st_size)) + ',' + QByteArray::number(qint64(st.st_mtim.tv_sec)) +
+           ',' + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ',' +
+           QByteArray::number(quint64(st.st_ino)) + ';';
 }
 
-// Copies a regular file of at most kDatabaseLimit bytes; never waits on a pipe or a device.
-bool CopyRegular(const QString& from, const QString& to) {
-    const int fd = ::open(FileNameCodec::encode(from).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kDatabaseLimit;
-    QFile out(to);
-    ok = ok && out.open(QIODevice::WriteOnly);
-    char block[1 << 16];
-    for (qint64 total = 0; ok;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
+// What one folder's database said, while its files stay as they were when read.
+struct FolderIndex {
+    QString folder;
+    QByteArray stamp; // the size, time and inode of the database and its "-wal" file when read
+    CacheStorageAddresses addresses;
+};
+
+// The few folders read last, for the bodies of the same folder that follow; a search reads a folder's
+// bodies one after another. Reads happen outside the lock: a thread that needs a folder another thread is
+// reading waits for it in slices (hearing its own stop), and one that is reading it already (a search
+// started again from inside the read) reads it again.
+struct Indexes {
+    std::mutex lock;
+    std::condition_variable read;
+    std::list<std::shared_ptr<const FolderIndex>> recent; // the latest first
+    QHash<QString, std::thread::id> reading;
+    std::chrono::milliseconds deadline = CacheStorageDatabase::kDeadline;
+};
+constexpr size_t kRecentFolders = 4;
+
+Indexes& TheIndexes() {
+    static Indexes indexes;
+    return indexes;
+}
+
+std::shared_ptr<const FolderIndex> IndexOf(const QString& folder, const QByteArray& stamp) {
+    Indexes& all = TheIndexes();
+    std::unique_lock<std::mutex> lock(all.lock);
+    for (;;) {
+        for (auto at = all.recent.begin(); at != all.recent.end(); ++at) {
+            if ((*at)->folder != folder || (*at)->stamp != stamp) continue;
+            auto found = *at;
+            all.recent.splice(all.recent.begin(), all.recent, at);
+            return found;
         }
-        total += n;
-        ok = total <= kDatabaseLimit && out.write(block, n) == n;
+        const auto reader = all.reading.constFind(folder);
+        if (reader == all.reading.constEnd() || *reader == std::this_thread::get_id()) break;
+        all.read.wait_for(lock, std::chrono::milliseconds(20));
+        if (!KeepGoingScope::KeepGoing()) return {};
     }
-    ::close(fd);
-    return ok;
-}
+    const bool first = !all.reading.contains(folder);
+    all.reading.insert(folder, std::this_thread::get_id());
+    const std::chrono::milliseconds deadline = all.deadline;
+    lock.unlock();
 
-QHash<QString, FirefoxStoredBody> ReadBodies(const QString& database) {
-    QHash<QString, FirefoxStoredBody> bodies;
-    static QAtomicInteger<quint64> connections;
-    const QString name = QStringLiteral("trovegleaner-cache-storage-%1").arg(connections.fetchAndAddRelaxed(1));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(database);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            if (query.exec(QStringLiteral("SELECT response_body_id, request_url_no_query, request_url_query, "
-                                          "response_body_disk_size FROM entries WHERE response_body_id IS NOT NULL"))) {
-                while (query.next() && bodies.size() < kAddressLimit) {
-                    const QVariant size = query.value(3);
-                    bodies.insert(query.value(0).toString(),
-                                  {query.value(1).toString() + query.value(2).toString(),
-                                   size.isNull() ? -1 : size.toLongLong()});
-                }
-            }
-            query.finish();
-            db.close();
-        }
+    auto index = std::make_shared<FolderIndex>();
+    index->folder = folder;
+    index->stamp = stamp;
+    try {
+        index->addresses = CacheStorageDatabase::Read(folder, deadline);
+    } catch (const std::exception&) {
+        index->addresses = CacheStorageAddresses(); // out of memory: its bodies go without an address
     }
-    QSqlDatabase::removeDatabase(name);
-    return bodies;
-}
 
-// Reads a private copy: SQLite then writes its "-shm" and checkpoints only there.
-QHash<QString, FirefoxStoredBody> ReadFolder(const QString& folder) {
-    const QString database = folder + QStringLiteral("/caches.sqlite");
-    QTemporaryDir copy;
-    if (!copy.isValid()) return {};
-    const QString copied = copy.filePath(QStringLiteral("caches.sqlite"));
-    if (!CopyRegular(database, copied)) return {};
-    const QString wal = database + QStringLiteral("-wal");
-    struct stat st;
-    if (::stat(FileNameCodec::encode(wal).constData(), &st) == 0 && !CopyRegular(wal, copied + QStringLiteral("-wal")))
-        return {};
-    return ReadBodies(copied);
+    lock.lock();
+    if (first) all.reading.remove(folder);
+    // A stopped read tells nothing of the database: the next search reads it again.
+    if (index->addresses.result != CacheStorageAddresses::Result::Stopped) {
+        all.recent.remove_if([&](const auto& known) { return known->folder == folder; });
+        all.recent.push_front(index);
+        while (all.recent.size() > kRecentFolders)
+            all.recent.pop_back();
+    }
+    all.read.notify_all();
+    return index;
 }
 
 } // namespace
@@ -152,14 +140,27 @@ FirefoxStoredBody FirefoxCacheStorageLookup(const QString& openPath) {
     const QString body = parts.last().chopped(int(sizeof(".final") - 1));
     const QString database = folder + QStringLiteral("/caches.sqlite");
     const QByteArray stamp = Stamp(database) + Stamp(database + QStringLiteral("-wal"));
-
-    static QMutex mutex;
-    static QHash<QString, FolderIndex> folders;
-    QMutexLocker lock(&mutex);
-    auto known = folders.constFind(folder);
-    if (known == folders.constEnd() || known->stamp != stamp) {
-        if (folders.size() >= kFolderLimit) folders.clear();
-        known = folders.insert(folder, {stamp, ReadFolder(folder)});
+    const auto index = IndexOf(folder, stamp);
+    FirefoxStoredBody stored;
+    if (!index) {
+        stored.databaseRead = CacheStorageAddresses::Result::Stopped;
+        return stored;
     }
-    return known->bodies.value(body);
+    const CacheStorageRow row = index->addresses.bodies.value(body);
+    stored.address = row.address;
+    stored.diskSize = row.diskSize;
+    stored.databaseRead = index->addresses.result;
+    return stored;
+}
+
+void FirefoxCacheStorageForget() {
+    Indexes& all = TheIndexes();
+    const std::lock_guard<std::mutex> lock(all.lock);
+    all.recent.clear();
+}
+
+void SetCacheStorageDeadline(std::chrono::milliseconds deadline) {
+    Indexes& all = TheIndexes();
+    const std::lock_guard<std::mutex> lock(all.lock);
+    all.deadline = deadline.count() > 0 ? deadline : CacheStorageDatabase::kDeadline;
 }

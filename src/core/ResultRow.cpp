@@ -1,5 +1,6 @@
 #include "core/ResultRow.h"
 
+#include "names/Id3v1Tag.h"
 #include "base/RowText.h"
 #include "names/Id3v1Tag.h"
 
@@ -45,6 +46,7 @@ public:
         }
         QTreeWidgetItem::setData(column, role, value);
     }
+    void setSize(qint64 sizeBytes) { sizeBytes_ = sizeBytes; }
     QTreeWidgetItem* clone() const override {
         auto* copy = new ResultItem(texts_[0], {}, sizeBytes_, modifiedSecs_);
         for (int i = 1; i <= ResultRow::kCellCount; ++i)
@@ -122,6 +124,10 @@ qint64 SortNumber(const QTreeWidgetItem* row, int column) {
 QTreeWidgetItem* Make(const QString& caption, const QStringList& cells, qint64 sizeBytes,
                       qint64 modifiedSecs) {
     return new ResultItem(caption, cells, sizeBytes, modifiedSecs);
+}
+void SetSize(QTreeWidgetItem* row, qint64 sizeBytes) {
+    if (auto* item = dynamic_cast<ResultItem*>(row)) item->setSize(sizeBytes);
+    SetCell(row, Size, SizeText(sizeBytes));
 }
 } // namespace ResultRow
 

@@ -31,6 +31,8 @@ QTreeWidgetItem* Make(const QString& caption, const QStringList& cells);
 // which the size and date columns sort by; data(column, kNumberRole) gives them.
 QTreeWidgetItem* Make(const QString& caption, const QStringList& cells, qint64 sizeBytes,
                       qint64 modifiedSecs);
+// Sets the row's size: its cell's text and the number it sorts by, so that the two never disagree.
+void SetSize(QTreeWidgetItem* row, qint64 sizeBytes);
 constexpr int kNumberRole = 0x0101; // Qt::UserRole + 1
 // The caption's data in this role is true for a medium with a picture (the name's tooltip shows a frame).
 constexpr int kVideoRole = 0x0102;

@@ -7,8 +7,10 @@
 #include "media/FileHead.h"
 #include "base/FileNameCodec.h"
 #include "names/FileNames.h"
+#include "cache/FirefoxCacheStorage.h"
 #include "names/Id3v1Tag.h"
 #include "media/IdenticalMedia.h"
+#include "names/NameSanitizer.h"
 #include "names/ProposedName.h"
 #include "cache/SparseEntry.h"
 #include "media/StreamAssembly.h"
@@ -108,20 +110,28 @@ public:
         walk.skipFolder(destinationId_);
         walk.run(FileNameCodec::encode(r_.source), r_.source);
         AssembledMedia::clear();
+        FirefoxCacheStorageForget();
+        if (walk.linksOut() > 0)
+            output_.count(
+                QStringLiteral("%1 links leading out of the source not followed").arg(walk.linksOut()));
         if (alreadySaved_ + duplicates_ > 0)
-            output_.count(QStringLiteral("%1 already in the destination, %2 the same as a medium saved above (not saved again)")
-                              .arg(alreadySaved_)
-                              .arg(duplicates_));
+            output_.count(
+                QStringLiteral(
+                    "%1 already in the destination, %2 the same as a medium saved above (not saved again)")
+                    .arg(alreadySaved_)
+                    .arg(duplicates_));
         if (encrypted_ > 0)
             output_.count(
                 QStringLiteral("%1 encrypted streams left out (their segments do not play without the key)")
                     .arg(encrypted_));
         if (partial_ > 0)
-            output_.count(QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(partial_));
+            output_.count(
+                QStringLiteral("%1 partial media left out (--partial saves their first part)").arg(partial_));
         if (unsaveablePartial_ > 0)
-            output_.count(QStringLiteral("%1 partial media left out (their start is missing, or where their bytes "
-                                         "end is not known: no part of them is saved)")
-                              .arg(unsaveablePartial_));
+            output_.count(
+                QStringLiteral("%1 partial media left out (their start is missing, or where their bytes "
+                               "end is not known: no part of them is saved)")
+                    .arg(unsaveablePartial_));
         const QString saved =
             r_.dryRun ? QStringLiteral("%1 to save (dry run: nothing written)") : QStringLiteral("%1 saved");
         QString count = saved.arg(saved_) +
@@ -268,7 +278,12 @@ private:
         if (IsSparseRangesPiece(file.path.left(file.path.size() - file.name.size()), file.name)) return;
         if (inFailedGrouping(file)) return;
         // The pieces of a stream are saved with its main file, as one file.
+        // A cache entry is as large as its medium (a sparse entry's ranges, an entry's body), as in the
+        // window.
         qint64 listedSize = st.size;
+        if (const ProbedEntry* probe = entries_.find(file.name);
+            probe && probe->stat.device == st.device && probe->stat.inode == st.inode)
+            listedSize = ListedSize(*probe);
         if (StreamAssembly::MayBeCacheEntry(file.name)) {
             if (AssembledMedia::isPiece(file.openPath)) return;
             if (const auto stream = AssembledMedia::find(file.openPath); stream && !stream->layout.encrypted)
@@ -290,7 +305,8 @@ private:
         }
         const RecognisedContent& content = prepared->content;
         if (!prepared->failure.isEmpty()) {
-            if (!changedUnderTheRun(file)) failure(file.path, QStringLiteral("cannot read: ") + prepared->failureReason);
+            if (!changedUnderTheRun(file))
+                failure(file.path, QStringLiteral("cannot read: ") + prepared->failureReason);
             return;
         }
         if (content.medium.encrypted) {
@@ -342,11 +358,17 @@ private:
         for (int n = std::max(first, 1); n <= kMaxNumber && saved.isEmpty(); ++n) {
             const QString candidate = NumberedName(proposed, n);
             if (r_.dryRun) {
+                // The dry run names what the real run saves, and fails where it would.
+                if (FileNameCodec::encode(candidate).size() > kMaxNameBytes) {
+                    failure(file.path, QStringLiteral("cannot save as \"%1\": %2")
+                                           .arg(candidate, SystemReason(ENAMETOOLONG)));
+                    return;
+                }
                 if (!planned_.contains(candidate) && !Exists(destination_ + candidate)) saved = candidate;
             } else {
                 const ContentCopyResult result =
-                    CopyContentFile(file.openPath, destination_ + candidate, ExistingTarget::Keep, {}, writeTag,
-                                    content.whole ? MediumPart::Whole : MediumPart::UpToFirstGap);
+                    CopyContentFile(file.openPath, destination_ + candidate, ExistingTarget::Keep, {},
+                                    writeTag, content.whole ? MediumPart::Whole : MediumPart::UpToFirstGap);
                 if (result.status != ContentCopyResult::Status::TargetExists && !result.copied()) {
                     if ((result.problem == ContentCopyResult::Problem::NotAFile ||
                          result.errorNumber == ENOENT) &&

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -47,12 +49,26 @@ void SourceWalk::setTestHook(Hook hook) {
 
 void SourceWalk::run(const QByteArray& root, const QString& rootText) {
     RaiseDescriptorLimit();
+    char real[PATH_MAX];
+    rootReal_ = ::realpath(root.constData(), real) ? QByteArray(real) : QByteArray();
     const int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         onFailure_(WithTrailingBackslash(rootText), errno);
         return;
     }
     walk(fd, WithTrailingBackslash(rootText));
+}
+
+bool SourceWalk::leadsInside(int folderFd, const QString& folderText, const char* name) const {
+    const QByteArray link =
+        ProcessFoldersVisible()
+            ? QByteArray(QByteArray("/proc/self/fd/") + QByteArray::number(folderFd) + '/' + name)
+            : QByteArray(FileNameCodec::encode(folderText) + name);
+    char real[PATH_MAX];
+    if (rootReal_.isEmpty() || !::realpath(link.constData(), real)) return false;
+    const QByteArray target(real);
+    return target == rootReal_ ||
+           target.startsWith(rootReal_.endsWith('/') ? rootReal_ : QByteArray(rootReal_ + '/'));
 }
 
 bool SourceWalk::StillAFile(const WalkedFile& file) {
@@ -86,7 +102,14 @@ void SourceWalk::walk(int folderFd, const QString& folderText) {
         const char* n = entry->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         struct stat st {};
-        if (::fstatat(folderFd, n, &st, 0) != 0) continue; // vanished since it was listed
+        if (::fstatat(folderFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // vanished since it was listed
+        if (S_ISLNK(st.st_mode)) {
+            if (::fstatat(folderFd, n, &st, 0) != 0) continue; // leads nowhere
+            if ((S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) && !leadsInside(folderFd, folderText, n)) {
+                ++linksOut_;
+                continue;
+            }
+        }
         Listed listed{QByteArray(n), EntryStatOf(st)};
         if (listed.stat.isFolder) {
             folders.push_back(listed.name);

@@ -22,9 +22,10 @@ struct WalkedFile {
 
 // Walks a folder and its subfolders, each folder opened relative to its parent (openat, fdopendir), so
 // that no path longer than PATH_MAX is ever handed to the system and a tree of any depth is walked.
-// Links to folders are followed; a folder reached again (a cycle of links) and the skipped folder (the
-// destination) are not entered. Files and subfolders are visited in byte order of their names, files
-// first, so that runs over the same tree visit it the same way.
+// Links are followed while they lead to a place inside the walked folder; a link that leads out of it
+// (planted in a cache to have the user's own files copied) is not, and is counted. A folder reached
+// again (a cycle of links) and the skipped folder (the destination) are not entered. Files and subfolders are
+// visited in byte order of their names, files first, so that runs over the same tree visit it the same way.
 class SourceWalk final {
 public:
     using FileVisitor = std::function<void(const WalkedFile& file)>;
@@ -35,11 +36,14 @@ public:
         : onFile_(std::move(onFile)), onFailure_(std::move(onFailure)) {}
     // Runs before the files of each folder are visited, with the prefix of their open paths, the open
     // folder and the files' names (the pieces of a stream are grouped before any of them is visited).
-    using FolderVisitor = std::function<void(const QString& openPrefix, int folderFd, const QStringList& names)>;
+    using FolderVisitor =
+        std::function<void(const QString& openPrefix, int folderFd, const QStringList& names)>;
     void onFolder(FolderVisitor visitor) { onFolder_ = std::move(visitor); }
     // The folder (device and inode) that is never entered.
     void skipFolder(std::pair<quint64, quint64> id) { skipped_ = id; }
     void run(const QByteArray& root, const QString& rootText);
+    // Links that led out of the walked folder (or nowhere one could tell) and were not followed.
+    int linksOut() const { return linksOut_; }
 
     // Whether the file is still a regular file in its folder (not gone, not replaced by a folder); for
     // the visitor.
@@ -52,10 +56,14 @@ public:
 
 private:
     void walk(int folderFd, const QString& folderText);
+    // Whether the link of that name in the open folder leads inside the walked folder.
+    bool leadsInside(int folderFd, const QString& folderText, const char* name) const;
 
     FileVisitor onFile_;
     FolderFailure onFailure_;
     FolderVisitor onFolder_;
     std::pair<quint64, quint64> skipped_{~quint64(0), ~quint64(0)};
     std::set<std::pair<quint64, quint64>> walked_;
+    QByteArray rootReal_; // the walked folder's real path
+    int linksOut_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "media/Medium.h"
 
 #include "base/FileNameCodec.h"
+#include "names/NameSanitizer.h"
 #include "cache/SparseEntry.h"
 
 #include <algorithm>
@@ -9,7 +10,8 @@
 
 qint64 MediumLayout::storedSize() const {
     qint64 sum = 0;
-    for (const MediumExtent& e : extents) sum += e.length;
+    for (const MediumExtent& e : extents)
+        sum += e.length;
     return sum;
 }
 
@@ -80,7 +82,8 @@ void LayOutEntryFacts(MediumLayout& layout, const CacheEntry& entry, const Respo
     }
 }
 
-void LayOutSparse(MediumLayout& layout, const QByteArray& headers, const SparseFile& ranges, int rangesPiece) {
+void LayOutSparse(MediumLayout& layout, const QByteArray& headers, const SparseFile& ranges,
+                  int rangesPiece) {
     layout.sparse = true;
     layout.damaged = ranges.damaged;
     const ResponseFacts facts = ReadResponseFacts(headers);
@@ -90,7 +93,8 @@ void LayOutSparse(MediumLayout& layout, const QByteArray& headers, const SparseF
                        : facts.status == 200 ? facts.contentLength
                                              : -1;
     std::vector<MediumExtent> stored;
-    for (const SparseRange& r : ranges.ranges) stored.push_back({rangesPiece, r.offset, r.dataOffset, r.length});
+    for (const SparseRange& r : ranges.ranges)
+        stored.push_back({rangesPiece, r.offset, r.dataOffset, r.length});
     layout.extents = PlaceRanges(std::move(stored));
 }
 
@@ -104,7 +108,8 @@ QString FolderRevealed(const QString& path) {
     const qsizetype slash = path.indexOf(u'/', descriptors.size());
     if (slash < 0) return path;
     char folder[PATH_MAX];
-    const ssize_t length = ::readlink(FileNameCodec::encode(path.left(slash)).constData(), folder, sizeof folder);
+    const ssize_t length =
+        ::readlink(FileNameCodec::encode(path.left(slash)).constData(), folder, sizeof folder);
     if (length <= 0 || length >= ssize_t(sizeof folder)) return path;
     return FileNameCodec::decode(folder, length) + path.mid(slash);
 }
@@ -113,9 +118,11 @@ QString FolderRevealed(const QString& path) {
 
 bool IsFirefoxEntryPath(const QString& path) {
     const QStringList parts = FolderRevealed(path).split(u'/');
-    if (parts.size() >= 3 && parts.at(parts.size() - 2) == QStringLiteral("doomed") &&
-        parts.at(parts.size() - 3) == QStringLiteral("cache2"))
-        return true;
+    // What Firefox dooms, and the entries folders it moves aside to delete ("trash<n>"), whatever the names.
+    if (parts.size() >= 3 && parts.at(parts.size() - 3) == QStringLiteral("cache2")) {
+        const QString& folder = parts.at(parts.size() - 2);
+        if (folder == QStringLiteral("doomed") || folder.startsWith(QStringLiteral("trash"))) return true;
+    }
     const QString& name = parts.last();
     if (name.size() != 40) return false;
     return std::all_of(name.begin(), name.end(),
@@ -124,6 +131,12 @@ bool IsFirefoxEntryPath(const QString& path) {
 
 QString PartialMediumName(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
-    const QString mark = QStringLiteral(" (partial)");
-    return dot <= 0 ? QString(name + mark) : QString(name.left(dot) + mark + name.mid(dot));
+    const QString tail = QStringLiteral(" (partial)") + (dot <= 0 ? QString() : name.mid(dot));
+    QStringView base = QStringView(name).left(dot <= 0 ? name.size() : dot);
+    // The mark is part of the name: the base is cut so that it fits with the number a taken name gets.
+    QString fitted = FittingFileName(base, QString(tail + QString(kNumberRoom, u'_')));
+    fitted.chop(kNumberRoom + tail.size());
+    while (fitted.size() > 1 && fitted.back() == u' ')
+        fitted.chop(1);
+    return fitted + tail;
 }

@@ -33,7 +33,7 @@ struct MediumLayout {
     CacheEntry entry;                  // the main file's entry, if any
     QString address;
     bool sparse = false;
-    bool damaged = false;              // records were cut short or did not match their CRC
+    bool damaged = false; // records were cut short or did not match their CRC
     // The file is a browser's entry that does not parse (a leftover, or one being written): where its
     // body ends is not known, so no part of it is a medium's bytes without the browser's records.
     bool endUnknown = false;
@@ -65,10 +65,12 @@ void LayOutEntryFacts(MediumLayout& layout, const CacheEntry& entry, const Respo
 // ranges, kept in piece rangesPiece.
 void LayOutSparse(MediumLayout& layout, const QByteArray& headers, const SparseFile& ranges, int rangesPiece);
 
-// Whether the path is where Firefox keeps its entries ("<40 hex>", or a file in "cache2/doomed").
+// Whether the path is where Firefox keeps its entries ("<40 hex>", or a file in "cache2/doomed" or in a
+// "cache2/trash*" folder).
 bool IsFirefoxEntryPath(const QString& path);
 
-// "name.ext" → "name (partial).ext": the name a medium kept only in part is saved under.
+// "name.ext" → "name (partial).ext": the name a medium kept only in part is saved under, the base cut so
+// that the name fits in 255 bytes with room for the number (NumberedName) a taken name gets.
 QString PartialMediumName(const QString& name);
 
 // Puts ranges in offset order and drops what overlaps bytes already placed (duplicates and overlaps

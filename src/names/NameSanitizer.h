@@ -15,6 +15,9 @@ enum class NameOrigin {
 
 // The longest file name, in bytes, a Linux file system takes.
 constexpr qsizetype kMaxNameBytes = 255;
+// What a number NumberedName adds takes at most (" (100000)"): room a name that must keep its end
+// whole leaves free.
+constexpr qsizetype kNumberRoom = 9;
 
 // Every C0 and C1 control, DEL, U+2028 and U+2029 become "_"; bidirectional embeddings, overrides,
 // isolates and marks and the zero-width characters are dropped; the characters a file name cannot hold

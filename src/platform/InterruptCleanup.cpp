@@ -1,5 +1,9 @@
 #include "platform/InterruptCleanup.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -7,13 +11,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-// The handler may only touch what is safe in a signal handler: a fixed table of pointers to paths.
-constexpr int kSlots = 16;
+// The handler may only touch what is safe in a signal handler: a fixed table of pointers to paths. Each
+// reading thread may hold a folder of a few files at once, besides the copies being written.
+constexpr int kSlots = 64;
 std::atomic<const char*> g_paths[kSlots];
 
 std::atomic<const char*> g_folders[kSlots];
@@ -53,8 +59,12 @@ void RemoveAndEnd(int signalNumber) {
         errno = saved;
         return;
     }
+    // Files first, then the folders they were in (unlink fails on a folder, rmdir on a file).
     for (std::atomic<const char*>& slot : g_paths) {
         if (const char* path = slot.load()) ::unlink(path);
+    }
+    for (std::atomic<const char*>& slot : g_paths) {
+        if (const char* path = slot.load()) ::rmdir(path);
     }
     for (std::atomic<const char*>& slot : g_folders) {
         if (const char* path = slot.load()) RemoveFolder(path);
@@ -118,7 +128,7 @@ NamedTemporary::NamedTemporary(QByteArray path) : path_(std::move(path)) {
 }
 
 NamedTemporary::~NamedTemporary() {
-    if (!path_.isEmpty()) ::unlink(path_.constData());
+    if (!path_.isEmpty() && ::unlink(path_.constData()) != 0 && errno == EISDIR) ::rmdir(path_.constData());
     if (slot_ >= 0) g_paths[slot_].store(nullptr);
 }
 
@@ -126,4 +136,30 @@ void NamedTemporary::keep() {
     if (slot_ >= 0) g_paths[slot_].store(nullptr);
     slot_ = -1;
     path_.clear();
+}
+
+TemporaryFolder::TemporaryFolder(const QStringList& fileNames) {
+    const QString base = QDir::tempPath() + QStringLiteral("/trovegleaner-");
+    for (int attempt = 0; attempt < 16 && path_.isEmpty(); ++attempt) {
+        const QString candidate =
+            base + QString::number(QRandomGenerator::system()->generate64() & 0xffffffffffffULL, 36);
+        auto folder = std::make_unique<NamedTemporary>(QFile::encodeName(candidate));
+        if (::mkdir(folder->path().constData(), 0700) == 0) {
+            path_ = candidate;
+            folder_ = std::move(folder);
+        } else {
+            const bool taken = errno == EEXIST;
+            folder->keep(); // not made by us: never removed
+            if (!taken) break;
+        }
+    }
+    if (path_.isEmpty()) return;
+    for (const QString& name : fileNames)
+        files_.push_back(std::make_unique<NamedTemporary>(QFile::encodeName(filePath(name))));
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    files_.clear();
+    // Anything else a library left in it goes too; the folder's own NamedTemporary then removes it.
+    if (!path_.isEmpty()) QDir(path_).removeRecursively();
 }

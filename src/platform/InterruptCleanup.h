@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 // A copy is written to a temporary file that gets its name only when complete. Where the file system
 // cannot make unnamed files, the temporary has a hidden name for a while; an interrupt (SIGINT, SIGTERM,
@@ -9,8 +14,10 @@
 namespace InterruptCleanup {
 
 // Once per process: ignores SIGXFSZ, and handles SIGINT, SIGTERM and SIGHUP by removing every named
-// temporary file that is registered and then ending the process as the signal would have. A signal the
-// process was started ignoring stays ignored.
+// temporary file and folder that is registered and then ending the process as the signal would have. A
+// signal the process was started ignoring stays ignored. A handler installed later in place of these
+// (the window quits through its event loop) leaves the removal to the temporaries' owners, whose
+// destructors remove them on a normal end.
 void Install();
 
 // For the window, which ends through its event loop: from now on the first SIGINT, SIGTERM or SIGHUP only
@@ -52,4 +59,26 @@ public:
 private:
     QByteArray path_;
     int slot_ = -1;
+};
+
+// A private folder in the temporary folder (QDir::tempPath()) for files a library writes under names of
+// its own choosing (a database and the "-wal", "-shm" and "-journal" files SQLite makes beside it). The
+// folder and the files named when it is made are registered before they exist; on an interrupt these
+// are removed, and when the object goes the folder is removed with whatever it holds.
+class TemporaryFolder final {
+public:
+    explicit TemporaryFolder(const QStringList& fileNames);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    bool isValid() const { return !path_.isEmpty(); }
+    // The folder's path, without a trailing "/"; empty when it could not be made.
+    const QString& path() const { return path_; }
+    QString filePath(const QString& name) const { return path_ + u'/' + name; }
+
+private:
+    QString path_;
+    std::vector<std::unique_ptr<NamedTemporary>> files_;
+    std::unique_ptr<NamedTemporary> folder_;
 };

@@ -1,13 +1,13 @@
 #include "player/PreviewPlayer.h"
 
 #include "base/FileNameCodec.h"
-#include "names/FileNames.h"
 #include "base/PlayTime.h"
-#include "names/PlayableFiles.h"
 #include "core/MainForm.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "fileops/ShellFileOps.h"
+#include "names/FileNames.h"
+#include "names/PlayableFiles.h"
 #include "player/MpVolume.h"
 #include "player/QtMediaDevice.h"
 #include "ui/ThinTrackBar.h"
@@ -155,6 +155,7 @@ void PreviewPlayer::PlayCurrent() {
         const QString copy = PreviewCopyName(f_.AppDataDir, f_.PreviewCopyExt);
         // The device may still hold the copy that is about to be replaced.
         device.Close();
+        previewCopy_ = std::make_unique<NamedTemporary>(FileNameCodec::encode(copy));
         ShellCopyFile(&f_, path, copy, false, {}, partial ? MediumPart::UpToFirstGap : MediumPart::Whole);
         path = copy;
     }
@@ -206,6 +207,7 @@ void PreviewPlayer::StopPlayback() {
         if (mp_ && played == copy) mp_->Close();
         if (IsFile(copy)) ShellDeleteFile(&f_, copy);
         f_.PreviewCopyExt.clear();
+        previewCopy_.reset();
     }
     ShowPicture();
     stopping_ = false;
@@ -296,6 +298,12 @@ void PreviewPlayer::optAutoStopClick() {
 
 void PreviewPlayer::FormClose() {
     if (Mode() == MediaDevice::Mode::Playing) mp().Stop();
+    // The copy made for playing goes with the window.
+    if (previewCopy_) {
+        if (mp_) mp_->Close();
+        f_.PlayerLoaded = false;
+        previewCopy_.reset();
+    }
 }
 
 void PreviewPlayer::ReleaseFile(const QString& path) {
@@ -309,7 +317,12 @@ void PreviewPlayer::ReleaseFile(const QString& path) {
     stopping_ = false;
     ShowPlaying(false);
     f_.PlayerLoaded = false;
-    if (!f_.PreviewCopyExt.isEmpty() && PreviewCopyName(f_.AppDataDir, f_.PreviewCopyExt) == mp_->fileName())
+    if (!f_.PreviewCopyExt.isEmpty() &&
+        PreviewCopyName(f_.AppDataDir, f_.PreviewCopyExt) == mp_->fileName()) {
         f_.PreviewCopyExt.clear();
+        // The copy is someone else's now (opened with an application): it stays.
+        if (previewCopy_) previewCopy_->keep();
+        previewCopy_.reset();
+    }
     ShowPicture();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InterruptCleanup.h"
 #include "player/MediaDevice.h"
 #include "player/PlaybackControl.h"
 #include "player/VideoPane.h"
@@ -67,6 +68,9 @@ private:
     // Before the device, which sends its picture there until it goes.
     VideoPane video_;
     std::unique_ptr<MediaDevice> mp_;
+    // The preview copy being played: removed when playback stops, when the window closes, when the
+    // program ends and on an interrupt.
+    std::unique_ptr<NamedTemporary> previewCopy_;
     // Length of the open track as last shown; 0 while the device does not know it.
     qint64 lengthMs_ = 0;
     // Keeps the refresh inside StopPlayback from stopping again (a track shorter than a second).

@@ -3,6 +3,7 @@
 #include "base/ExtensionMask.h"
 #include "base/FileNameCodec.h"
 #include "names/FileNames.h"
+#include "base/KeepGoing.h"
 #include "base/RowText.h"
 #include "cache/SparseEntry.h"
 #include "media/StreamAssembly.h"
@@ -28,6 +29,11 @@ bool FolderScan::stillRunning() const {
 
 void FolderScan::run(const SearchCriteria& criteria, const std::function<void()>& finished) {
     finished_ = finished;
+    // A store's database read for a row hears "Стоп" as well.
+    const KeepGoingScope keepGoing([this] {
+        pump();
+        return stillRunning();
+    });
     ScanFolder(t_.state.SearchRoot, QString(), criteria.extensionList, criteria.withSubfolders,
                criteria.boundSecs, criteria.minimumSize, true);
 }
@@ -46,8 +52,9 @@ void FolderScan::pump() {
     t_.pump.pumpNow();
 }
 
-QTreeWidgetItem* FolderScan::makeRow(const QString& root, const QString& relativeFolder, const QString& caption,
-                                     qint64 size, qint64 modifiedSecs, bool readOnly) {
+QTreeWidgetItem* FolderScan::makeRow(const QString& root, const QString& relativeFolder,
+                                     const QString& caption, qint64 size, qint64 modifiedSecs,
+                                     bool readOnly) {
     QString proposed;
     if (SplitFileName(caption).extension == QStringLiteral("mp3")) {
         proposed = TagDerivedName(*t_.state.TagHandle, root + relativeFolder + caption);
@@ -56,8 +63,8 @@ QTreeWidgetItem* FolderScan::makeRow(const QString& root, const QString& relativ
     const QString attributes =
         t_.state.AnalyseDuringScan ? QString() : AttributeLetters(readOnly, caption.startsWith(u'.'));
     return ResultRow::Make(caption,
-                           {proposed == caption ? QString() : proposed, relativeFolder, DateTimeText(modifiedSecs),
-                            SizeText(size), attributes},
+                           {proposed == caption ? QString() : proposed, relativeFolder,
+                            DateTimeText(modifiedSecs), SizeText(size), attributes},
                            size, modifiedSecs);
 }
 
@@ -167,6 +174,7 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
             EntryStat st;
             if (probed) {
                 st = probed->stat;
+                st.size = ListedSize(*probed);
             } else if (!files.stat(st)) {
                 continue; // vanished since it was listed
             }
@@ -179,14 +187,16 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
             QTreeWidgetItem* row = makeRow(root, relativeFolder, name, st.size, st.modifiedSecs, st.readOnly);
             if (t_.state.AnalyseDuringScan && t_.analyseRow) {
                 // A stream's main file reads as the stream now, not as the entry it was read as.
-                const ContentAnalysis* prepared = probed && probed->analysed && !stream ? &probed->analysis : nullptr;
+                const ContentAnalysis* prepared =
+                    probed && probed->analysed && !stream ? &probed->analysis : nullptr;
                 try {
                     t_.analyseRow(row, t_.failures, prepared);
                 } catch (...) {
                     t_.list->addTopLevelItem(row); // found, if not analysed
                     throw;
                 }
-                if (t_.hideUnknown->isChecked() && ResultRow::CellText(row, ResultRow::AttributesOrType).isEmpty()) {
+                if (t_.hideUnknown->isChecked() &&
+                    ResultRow::CellText(row, ResultRow::AttributesOrType).isEmpty()) {
                     delete row;
                     pump();
                     if (!stillRunning()) return false;

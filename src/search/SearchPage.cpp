@@ -3,6 +3,7 @@
 #include "media/AssembledMedia.h"
 #include "base/FileNameCodec.h"
 #include "names/FileNames.h"
+#include "cache/FirefoxCacheStorage.h"
 #include "base/RowText.h"
 #include "core/MainForm.h"
 #include "core/EnterKey.h"
@@ -184,7 +185,9 @@ void SearchPage::Search(SearchKind kind) {
                 "SearchPage", "Поиск остановлен. Найдено %n файлов", "", f_.lwFiles->topLevelItemCount()));
             AppendUnreadableFolders(scan.unreadableFolders());
         }
+        FirefoxCacheStorageForget();
     } catch (const std::exception& error) {
+        FirefoxCacheStorageForget();
         // The rows found so far stay; the controls return to idle, since nothing runs any more.
         SetSearchRunning(false);
         Report(kind, QString::fromLocal8Bit(error.what()));

@@ -9,10 +9,9 @@
 #include "media/FileHead.h"
 #include "names/FileNames.h"
 #include "names/ProposedName.h"
-#include "search/ResultList.h"
-#include "search/RowFacts.h"
 #include "search/IdenticalRows.h"
 #include "search/ResultList.h"
+#include "search/RowFacts.h"
 #include "search/StreamRows.h"
 
 #include <QAction>
@@ -42,7 +41,7 @@ void ShowMedium(QTreeWidgetItem* item, const RecognisedContent& content) {
     else if (content.medium.pieces.size() > 1)
         tip << content.medium.pieces;
     if (!tip.isEmpty()) item->setToolTip(ResultRow::kCaption, tip.join(u'\n'));
-    if (content.entry.isEntry()) ResultRow::SetCell(item, ResultRow::Size, SizeText(content.size));
+    if (content.entry.isEntry()) ResultRow::SetSize(item, content.size);
     QString part;
     if (content.medium.encrypted) {
         part = QCoreApplication::translate("TypeAnalysis", "зашифрованный поток: его части не соединить");
