@@ -34,6 +34,8 @@ const Section kSections[] = {
      RunPlayedSection},
     {"streams", "search with analysis 20,000 segment entries of 200 streams vs. a walk reading the same bytes",
      RunStreamSection},
+    {"watch", "--watch: a whole medium to its copy, an idle watch of 50,000 entries, memory after 10,000 saved",
+     RunWatchSection},
     {"startup", "start the main window vs. a bare QMainWindow, each in a fresh process", RunStartupSection},
     // Minutes long, so only run when named.
     {"soak", "50 searches of the scan tree in one window, resident memory before and after (only when named)",

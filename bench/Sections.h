@@ -28,6 +28,10 @@ bool RunPlayedSection(const BenchOptions& options);
 // their playlists, range slices) against a walk reading the same bytes.
 bool RunStreamSection(const BenchOptions& options);
 
+// The built program's --watch: from a medium whole on disk to its copy, processor time while 50,000
+// entries are watched and nothing changes, memory after 10,000 media saved.
+bool RunWatchSection(const BenchOptions& options);
+
 // Starts the program's window and a bare QMainWindow, each in a fresh process, until shown and idle.
 bool RunStartupSection(const BenchOptions& options);
 // The child side of that section: this executable started again to show one window and report.

@@ -16,6 +16,7 @@
 #include "rename/RenamePage.h"
 #include "search/ResultList.h"
 #include "search/SearchPage.h"
+#include "search/SearchWatch.h"
 #include "search/TypeAnalysis.h"
 
 #include <QApplication>
@@ -49,6 +50,9 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
     search_->analyseRow = [this](QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared) {
         analysis_->AnalyseNewRow(row, failures, prepared);
     };
+    watch_ = std::make_unique<SearchWatch>(*this);
+    search_->searchStarted = [this] { watch_->searchStarted(); };
+    search_->searchFinished = [this](const SearchCriteria& criteria) { watch_->searchFinished(criteria); };
     search_->stopPlaybackIfPlaying = [this] {
         if (!IsPlaying()) return false;
         StopPlayback();
@@ -62,6 +66,7 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : QMainWindow(parent) {
 TCacheFindForm::~TCacheFindForm() {
     // Stop a running scan's levels from touching the window while it goes away.
     Searching = false;
+    watch_.reset();
     delete helpForm_;
     FormDestroy();
 }

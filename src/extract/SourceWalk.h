@@ -39,6 +39,8 @@ public:
     void onFolder(FolderVisitor visitor) { onFolder_ = std::move(visitor); }
     // The folder (device and inode) that is never entered.
     void skipFolder(std::pair<quint64, quint64> id) { skipped_ = id; }
+    // Whether subfolders are walked (the default).
+    void setSubfolders(bool walked) { subfolders_ = walked; }
     void run(const QByteArray& root, const QString& rootText);
 
     // Whether the file is still a regular file in its folder (not gone, not replaced by a folder); for
@@ -58,4 +60,5 @@ private:
     FolderVisitor onFolder_;
     std::pair<quint64, quint64> skipped_{~quint64(0), ~quint64(0)};
     std::set<std::pair<quint64, quint64>> walked_;
+    bool subfolders_ = true;
 };

@@ -119,6 +119,7 @@ void SearchPage::bSearchClick() {
     criteria.extensionList = f_.cbExt->currentText();
     criteria.withSubfolders = f_.cbSubDirs->isChecked();
 
+    if (searchStarted) searchStarted();
     SetSearchRunning(true);
     ++f_.SearchGeneration;
     f_.SearchRoot = WithTrailingBackslash(f_.cbPath->currentText());
@@ -131,11 +132,12 @@ void SearchPage::bSearchClick() {
     const quint64 generation = f_.SearchGeneration;
     bool finished = false;
     try {
-        scan.run(criteria, [this, &scan, &finished] {
+        scan.run(criteria, [this, &scan, &finished, &criteria] {
             finished = true;
             SetSearchRunning(false);
             f_.sbPanel0->setText(tr("Всего было найдено %n файлов", "", f_.lwFiles->topLevelItemCount()));
             AppendUnreadableFolders(scan.unreadableFolders());
+            if (searchFinished) searchFinished(criteria);
         });
         // Stopped: the status tells what was found until then (a newer search owns the status).
         if (!finished && f_.SearchGeneration == generation) {

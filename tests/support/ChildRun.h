@@ -21,6 +21,7 @@ struct ChildSetup {
     rlim_t fileSize = RLIM_INFINITY;
     rlim_t cpuSeconds = RLIM_INFINITY;
     bool namedTemporary = false; // the copies' temporaries get names, as on file systems without O_TMPFILE
+    QList<QByteArray> environment; // more "NAME=value" entries
     enum class Output { File, DevFull, ClosedPipe } output = Output::File;
 };
 
@@ -52,6 +53,8 @@ public:
             args.push_back(QFile::encodeName(a));
         std::vector<QByteArray> env{"PATH=/usr/bin:/bin", "HOME=/tmp", "LC_ALL=C.UTF-8", "TZ=UTC"};
         if (setup.namedTemporary) env.push_back("TROVEGLEANER_TEST_NAMED_TEMPORARY=1");
+        for (const QByteArray& e : setup.environment)
+            env.push_back(e);
         std::vector<char*> argv, envp;
         for (QByteArray& a : args)
             argv.push_back(a.data());
@@ -104,6 +107,9 @@ public:
     Child& operator=(const Child&) = delete;
 
     pid_t pid() const { return pid_; }
+    // What the child wrote so far, while it runs.
+    QByteArray outSoFar() const { return ReadWhole(outFile_.fileName()); }
+    QByteArray errSoFar() const { return ReadWhole(errFile_.fileName()); }
 
     ChildResult wait() {
         ChildResult result;
@@ -117,6 +123,11 @@ public:
     }
 
 private:
+    static QByteArray ReadWhole(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QTemporaryFile outFile_, errFile_;
     pid_t pid_ = -1;
 };
