@@ -30,11 +30,15 @@ const Section kSections[] = {
     {"copy", "copy 1,000 small files and one 1 GiB file through the copy run vs. cp", RunCopySection},
     {"extract", "save the media of a 3,000-entry cache with --extract vs. cp -r of the folder",
      RunExtractSection},
-    {"played", "search with analysis 50,000 cache entries, a fifth of them sparse or encoded, vs. a walk reading the same bytes",
+    {"played",
+     "search with analysis 50,000 cache entries, a fifth of them sparse or encoded, vs. a walk reading the "
+     "same bytes",
      RunPlayedSection},
-    {"streams", "search with analysis 20,000 segment entries of 200 streams vs. a walk reading the same bytes",
+    {"streams",
+     "search with analysis 20,000 segment entries of 200 streams vs. a walk reading the same bytes",
      RunStreamSection},
-    {"watch", "--watch: a whole medium to its copy, an idle watch of 50,000 entries, memory after 10,000 saved",
+    {"watch",
+     "--watch: a whole medium to its copy, an idle watch of 50,000 entries, memory after 10,000 saved",
      RunWatchSection},
     {"startup", "start the main window vs. a bare QMainWindow, each in a fresh process", RunStartupSection},
     // Minutes long, so only run when named.

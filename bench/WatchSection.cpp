@@ -32,9 +32,10 @@ QByteArray Entry(quint64 index, const QByteArray& body, const char* extension) {
 
 // A small WEBM medium told apart by its index.
 QByteArray Medium(quint64 index, int size) {
-    static const QByteArray head("\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01\x42\xF7\x81\x01\x42\xF2\x81\x04\x42\xF3\x81"
-                                 "\x08\x42\x82\x84webm\x42\x87\x81\x04\x42\x85\x81\x02",
-                                 35);
+    static const QByteArray head(
+        "\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01\x42\xF7\x81\x01\x42\xF2\x81\x04\x42\xF3\x81"
+        "\x08\x42\x82\x84webm\x42\x87\x81\x04\x42\x85\x81\x02",
+        35);
     BenchRandom random(index + 1);
     return head + random.bytes(size - head.size());
 }
@@ -43,13 +44,14 @@ class WatchChild final {
 public:
     WatchChild(const QString& source, const QString& destination) {
         const QByteArray program(TROVEGLEANER_BINARY), src = QFile::encodeName(source),
-            dst = QFile::encodeName(destination);
+                                                       dst = QFile::encodeName(destination);
         pid_ = ::fork();
         if (pid_ == 0) {
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            ::execl(program.constData(), program.constData(), "--watch", src.constData(), dst.constData(), nullptr);
+            ::execl(program.constData(), program.constData(), "--watch", src.constData(), dst.constData(),
+                    nullptr);
             ::_exit(127);
         }
     }
@@ -103,7 +105,8 @@ bool Exists(const QByteArray& path) {
 // From the moment each medium is whole on disk to the moment its copy is in the destination.
 Figure Latency(const QString& name, int filler, int media) {
     QTemporaryDir dir;
-    const QString source = dir.path() + QStringLiteral("/Cache_Data"), destination = dir.path() + QStringLiteral("/saved");
+    const QString source = dir.path() + QStringLiteral("/Cache_Data"),
+                  destination = dir.path() + QStringLiteral("/saved");
     QDir().mkpath(source);
     // Other entries of the folder, no media: a folder read again reads them too.
     for (int i = 0; i < filler; ++i)
@@ -138,7 +141,8 @@ bool RunWatchSection(const BenchOptions& options) {
     const int failedBefore = FailedChecks();
     FigureTable table(QStringLiteral("watch (the built program's --watch as a child process)"));
     const int media = std::max(10, int(50 * options.scale));
-    if (options.wants(QStringLiteral("watch.latency_small"))) table.add(Latency(QStringLiteral("watch.latency_small"), 100, media));
+    if (options.wants(QStringLiteral("watch.latency_small")))
+        table.add(Latency(QStringLiteral("watch.latency_small"), 100, media));
     if (options.wants(QStringLiteral("watch.latency_10000")))
         table.add(Latency(QStringLiteral("watch.latency_10000"), int(10000 * options.scale), media));
 
@@ -158,14 +162,18 @@ bool RunWatchSection(const BenchOptions& options) {
         const double before = child.cpuMs();
         QThread::sleep(seconds);
         const double used = child.cpuMs() - before;
-        table.add({QStringLiteral("watch.idle"), entries, QStringLiteral("entries"), {double(seconds) * 1000.0},
+        table.add({QStringLiteral("watch.idle"),
+                   entries,
+                   QStringLiteral("entries"),
+                   {double(seconds) * 1000.0},
                    QStringLiteral("%1 ms of processor time in %2 s idle").arg(used, 0, 'f', 0).arg(seconds)});
         Check(used <= 10.0, QStringLiteral("watch.idle: the idle watch used processor time"));
     }
 
     if (options.wants(QStringLiteral("watch.memory"))) {
         QTemporaryDir dir;
-        const QString source = dir.path() + QStringLiteral("/Cache_Data"), destination = dir.path() + QStringLiteral("/saved");
+        const QString source = dir.path() + QStringLiteral("/Cache_Data"),
+                      destination = dir.path() + QStringLiteral("/saved");
         QDir().mkpath(source);
         WatchChild child(source, destination);
         child.settle(300);
@@ -174,7 +182,8 @@ bool RunWatchSection(const BenchOptions& options) {
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < count; ++i) {
-            WriteBenchFile(QFile::encodeName(source) + '/' + ChromiumHashName(i) + "_0", Entry(i, Medium(i, 4096), "webm"));
+            WriteBenchFile(QFile::encodeName(source) + '/' + ChromiumHashName(i) + "_0",
+                           Entry(i, Medium(i, 4096), "webm"));
             if (i % 200 == 199) QThread::msleep(50); // pages are played one after another
         }
         while (int(QDir(destination).entryList(QDir::Files).size()) < count && timer.elapsed() < 600000)
@@ -182,8 +191,14 @@ bool RunWatchSection(const BenchOptions& options) {
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         const qint64 rss = child.residentKiB("VmRSS:"), peak = child.residentKiB("VmHWM:");
         const int saved = int(QDir(destination).entryList(QDir::Files).size());
-        table.add({QStringLiteral("watch.memory"), saved, QStringLiteral("media"), {ms},
-                   QStringLiteral("resident %1 KiB at start, %2 KiB after, peak %3 KiB").arg(startKiB).arg(rss).arg(peak)});
+        table.add({QStringLiteral("watch.memory"),
+                   saved,
+                   QStringLiteral("media"),
+                   {ms},
+                   QStringLiteral("resident %1 KiB at start, %2 KiB after, peak %3 KiB")
+                       .arg(startKiB)
+                       .arg(rss)
+                       .arg(peak)});
         Check(saved == count, QStringLiteral("watch.memory: not every medium was saved"));
     }
     table.print();

@@ -1,11 +1,19 @@
 #include "CacheFixtures.h"
 #include "ChildRun.h"
 #include "EntryBuilder.h"
+#include "FormHarness.h"
 #include "TestTree.h"
+#include "UnexpectedBoxCloser.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QThread>
+#include <QTreeWidget>
 
 #include <csignal>
 #include <fcntl.h>
@@ -74,8 +82,8 @@ void LetTheWatchRead() {
 // The program watching a source folder; stopped with a signal when the test asks.
 class Watcher final {
 public:
-    Watcher(const QString& source, const QString& destination, const QStringList& more = {}, int quietSecs = 60,
-            const QByteArray& tmpdir = {}, bool namedTemporary = false) {
+    Watcher(const QString& source, const QString& destination, const QStringList& more = {},
+            int quietSecs = 60, const QByteArray& tmpdir = {}, bool namedTemporary = false) {
         ChildSetup setup;
         setup.arguments = QStringList{"--watch", source, destination} + more;
         setup.environment << "TROVEGLEANER_WATCH_QUIET_SECS=" + QByteArray::number(quietSecs);
@@ -89,6 +97,22 @@ public:
         return all;
     }
     QByteArray err() const { return child_->errSoFar(); }
+    // Waits until the program takes its end signals between two copies (it blocks them to read them).
+    bool handlesSignals() const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(child_->pid()));
+        for (int i = 0; i < 2000; ++i) {
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : status.readAll().split('\n')) {
+                    if (line.startsWith("SigBlk:") &&
+                        (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1u << (SIGTERM - 1))))
+                        return true;
+                }
+                status.close();
+            }
+            QThread::msleep(5);
+        }
+        return false;
+    }
     ChildResult stop(int signalNumber = SIGTERM) {
         ::kill(child_->pid(), signalNumber);
         return child_->wait();
@@ -140,7 +164,8 @@ private slots:
         const QByteArray second = OtherWebm('b');
         source.file("Cache_Data/" + EntryName(3),
                     ChromiumEntry("https://a.test/second.webm", second, OkHeaders(second.size())));
-        QTRY_COMPARE_WITH_TIMEOUT(Entries(destination.root()), (QStringList{"first.webm", "second.webm"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Entries(destination.root()), (QStringList{"first.webm", "second.webm"}),
+                                  10000);
         LetTheWatchRead();
         QCOMPARE(Entries(destination.root()), (QStringList{"first.webm", "second.webm"}));
         QCOMPARE(ReadAll(destination.root() + "second.webm"), second);
@@ -203,7 +228,8 @@ private slots:
         writeSegment(0);
         writeSegment(1);
         QTest::qWait(500);
-        source.file(EntryName(0), ChromiumEntry("https://h.test/s/p.m3u8", playlist, OkHeaders(playlist.size())));
+        source.file(EntryName(0),
+                    ChromiumEntry("https://h.test/s/p.m3u8", playlist, OkHeaders(playlist.size())));
         LetTheWatchRead();
         writeSegment(2);
         // Longer than the quiet time: the first two segments joined by their numbers are not a medium now.
@@ -214,9 +240,24 @@ private slots:
         QCOMPARE(ReadAll(destination.root() + "p.ts"), joined);
         QTest::qWait((kQuietSecs + 2) * 1000);
         QCOMPARE(Entries(destination.root()), QStringList{"p.ts"});
+
+        // Segments no playlist names are joined by their numbers, and saved once none came for the quiet
+        // time.
+        QByteArray numbered;
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray body = TsBytes(30, char('a' + i));
+            numbered += body;
+            source.file(EntryName(10 + i),
+                        ChromiumEntry("https://h.test/n/seg" + QByteArray::number(i) + ".ts", body,
+                                      OkHeaders(body.size())));
+        }
+        LetTheWatchRead();
+        QCOMPARE(Entries(destination.root()), QStringList{"p.ts"});
+        QTRY_COMPARE_WITH_TIMEOUT(Entries(destination.root()), (QStringList{"p.ts", "seg.ts"}), 15000);
+        QCOMPARE(ReadAll(destination.root() + "seg.ts"), numbered);
         const ChildResult result = watch.stop(SIGHUP);
         QVERIFY2(result.exited(0), result.err.constData());
-        QCOMPARE(MediumLines(result.lines()), 1);
+        QCOMPARE(MediumLines(result.lines()), 2);
     }
 
     // With --partial, a part unchanged for the quiet time is saved under its partial name (a name the user
@@ -234,8 +275,8 @@ private slots:
                                   (QStringList{"clip (partial) (2).webm", "clip (partial).webm"}), 10000);
         QCOMPARE(ReadAll(destination.root() + "clip (partial) (2).webm"), r0.data);
         source.file("0123456789abcdef_s", SparseRanges(address, {r0, r1}));
-        QTRY_COMPARE_WITH_TIMEOUT(Entries(destination.root()), (QStringList{"clip (partial).webm", "clip.webm"}),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Entries(destination.root()),
+                                  (QStringList{"clip (partial).webm", "clip.webm"}), 10000);
         QCOMPARE(ReadAll(destination.root() + "clip.webm"), body);
         QCOMPARE(ReadAll(destination.root() + "clip (partial).webm"), QByteArray("the user's own file"));
         const ChildResult result = watch.stop();
@@ -254,15 +295,18 @@ private slots:
         const QString cache = source.folder("profile/Cache_Data");
         Watcher watch(cache, destination.root());
         const QByteArray a = OtherWebm('1'), b = OtherWebm('2'), c = OtherWebm('3');
-        source.file("profile/Cache_Data/" + EntryName(1), ChromiumEntry("https://a.test/a.webm", a, OkHeaders(a.size())));
+        source.file("profile/Cache_Data/" + EntryName(1),
+                    ChromiumEntry("https://a.test/a.webm", a, OkHeaders(a.size())));
         QTRY_COMPARE_WITH_TIMEOUT(Entries(destination.root()), QStringList{"a.webm"}, 10000);
         QVERIFY(QDir(source.root() + "profile").removeRecursively());
         LetTheWatchRead();
-        source.file("profile/Cache_Data/" + EntryName(2), ChromiumEntry("https://a.test/b.webm", b, OkHeaders(b.size())));
+        source.file("profile/Cache_Data/" + EntryName(2),
+                    ChromiumEntry("https://a.test/b.webm", b, OkHeaders(b.size())));
         QTRY_COMPARE_WITH_TIMEOUT(Entries(destination.root()), (QStringList{"a.webm", "b.webm"}), 10000);
         source.file("profile/Cache_Data/index-dir/later/" + EntryName(3),
                     ChromiumEntry("https://a.test/c.webm", c, OkHeaders(c.size())));
-        QTRY_COMPARE_WITH_TIMEOUT(Entries(destination.root()), (QStringList{"a.webm", "b.webm", "c.webm"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Entries(destination.root()), (QStringList{"a.webm", "b.webm", "c.webm"}),
+                                  10000);
         QCOMPARE(ReadAll(destination.root() + "b.webm"), b);
         QCOMPARE(ReadAll(destination.root() + "c.webm"), c);
         const ChildResult result = watch.stop();
@@ -275,6 +319,7 @@ private slots:
     void interruptAtAnyMoment_data() {
         QTest::addColumn<bool>("arriving");
         QTest::addColumn<int>("delayMs");
+        QTest::newRow("starting") << false << -1;
         for (const int delay : {0, 15, 40, 100, 250})
             QTest::addRow("first walk, %d ms", delay) << false << delay;
         for (const int delay : {150, 300, 330, 360, 400, 500, 800})
@@ -289,7 +334,8 @@ private slots:
             media << OtherWebm(char('k' + i), 16 << 20);
         auto cache = [&](int i) {
             const QByteArray name = "m" + QByteArray::number(i) + ".webm";
-            source.file(EntryName(i), ChromiumEntry("https://a.test/" + name, media[i], OkHeaders(media[i].size())));
+            source.file(EntryName(i),
+                        ChromiumEntry("https://a.test/" + name, media[i], OkHeaders(media[i].size())));
         };
         if (!arriving) {
             for (int i = 0; i < media.size(); ++i)
@@ -301,10 +347,13 @@ private slots:
             for (int i = 0; i < media.size(); ++i)
                 cache(i);
         }
-        QTest::qWait(delayMs);
+        if (delayMs >= 0) {
+            QVERIFY(watch.handlesSignals());
+            QTest::qWait(delayMs);
+        }
         const ChildResult result = watch.stop();
         // Before the program could set up its handling, the signal ends it as it would any program.
-        QVERIFY2(result.exited(0) || (!arriving && delayMs == 0 && result.killedBy(SIGTERM)), result.err.constData());
+        QVERIFY2(result.exited(0) || (delayMs < 0 && result.killedBy(SIGTERM)), result.err.constData());
         const QStringList saved = Entries(destination.root());
         for (const QString& name : saved) {
             QVERIFY2(name.startsWith(u'm') && name.endsWith(".webm"), qPrintable(name));
@@ -317,19 +366,71 @@ private slots:
         }
     }
 
+    // The window's watch: after a search, a medium cached later gets its analysed row once it is whole and
+    // is copied into the copy page's folder; a medium left out by the criteria gets none; the check box
+    // and a new search stop it.
+    void windowAddsRowsForNewMedia() {
+        TestTree source, destination;
+        source.file(EntryName(1), ChromiumEntry("https://a.test/old.webm", Webm(), OkHeaders(Webm().size())));
+        FormHarness h;
+        UnexpectedBoxCloser closer;
+        h.setPath(source.root());
+        h->cbAutoAnalyze->setChecked(true);
+        h->cbWatch->setChecked(true);
+        h->cbCopyNew->setChecked(true);
+        h->cbFolders->setCurrentText(destination.root());
+        h->cbSize->setChecked(true);
+        h->eSize->setText("10");
+        h.search();
+        QCOMPARE(h.captions(), QStringList{EntryName(1)});
+
+        const QByteArray body = OtherWebm('w');
+        const QByteArray entry = ChromiumEntry("https://a.test/new.webm", body, OkHeaders(body.size()));
+        {
+            GrowingFile file(source.root() + EntryName(2));
+            QVERIFY(file.append(entry.left(entry.size() / 2)));
+            LetTheWatchRead();
+            QCOMPARE(h.captions(), QStringList{EntryName(1)});
+            QVERIFY(file.append(entry.mid(entry.size() / 2)));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(h.captions(), (QStringList{EntryName(1), EntryName(2)}), 10000);
+        QCOMPARE(h.column(5).last(), QString("WEBM"));
+        QCOMPARE(h.column(1).last(), QString("new.webm"));
+        QTRY_COMPARE_WITH_TIMEOUT(Entries(destination.root()), QStringList{"new.webm"}, 10000);
+        QCOMPARE(ReadAll(destination.root() + "new.webm"), body);
+        QVERIFY2(h.status().contains("new.webm"), qPrintable(h.status()));
+
+        // Smaller than the size criterion: no row, no copy.
+        const QByteArray small = Webm().left(2000);
+        source.file(EntryName(3), ChromiumEntry("https://a.test/small.webm", small, OkHeaders(small.size())));
+        const QByteArray other = OtherWebm('x');
+        source.file(EntryName(4), ChromiumEntry("https://a.test/other.webm", other, OkHeaders(other.size())));
+        QTRY_COMPARE_WITH_TIMEOUT(h.captions().size(), 3, 10000);
+        QCOMPARE(h.captions().last(), EntryName(4));
+
+        // Unchecked, nothing is watched any more.
+        h->cbWatch->setChecked(false);
+        source.file(EntryName(5), ChromiumEntry("https://a.test/late.webm", OtherWebm('l'),
+                                                OkHeaders(OtherWebm('l').size())));
+        LetTheWatchRead();
+        QCOMPARE(h.captions().size(), 3);
+        QCOMPARE(Entries(destination.root()), (QStringList{"new.webm", "other.webm"}));
+    }
+
     // Bad usage ends at once with status 2, nothing made.
     void badUsage_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("no destination") << QStringList{"--watch", "<src>"} << QByteArray("--watch needs a source folder");
-        QTest::newRow("no source folder") << QStringList{"--watch", "<src>/none", "<dst>"}
-                                          << QByteArray("not a folder that can be opened");
+        QTest::newRow("no destination")
+            << QStringList{"--watch", "<src>"} << QByteArray("--watch needs a source folder");
+        QTest::newRow("no source folder")
+            << QStringList{"--watch", "<src>/none", "<dst>"} << QByteArray("not a folder that can be opened");
         QTest::newRow("dry run") << QStringList{"--watch", "<src>", "<dst>", "--dry-run"}
                                  << QByteArray("--dry-run is only for --extract.");
         QTest::newRow("with --extract") << QStringList{"--watch", "<src>", "--extract", "<src>", "<dst>"}
                                         << QByteArray("cannot be given together");
-        QTest::newRow("unknown type") << QStringList{"--watch", "<src>", "<dst>", "--types", "doc"}
-                                      << QByteArray("unknown type");
+        QTest::newRow("unknown type")
+            << QStringList{"--watch", "<src>", "<dst>", "--types", "doc"} << QByteArray("unknown type");
         QTest::newRow("destination is a file") << QStringList{"--watch", "<src>", "<src>/file"}
                                                << QByteArray("cannot save into the destination folder");
     }
@@ -349,5 +450,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WatchTest)
+QTEST_MAIN(WatchTest)
 #include "tst_watch.moc"

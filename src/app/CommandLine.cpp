@@ -37,13 +37,14 @@ struct Options {
         QStringLiteral("source")};
     QCommandLineOption watch{
         QStringLiteral("watch"),
-        QStringLiteral("Save what --extract saves, then keep running and save each new medium of <source> "
-                       "into the folder given as the argument as soon as the browser has cached all of it, "
-                       "one line each, until interrupted (SIGINT, SIGTERM or SIGHUP: the count is printed, exit "
-                       "status 0). With --partial, a medium that stays partial and unchanged for a minute is "
-                       "saved as \"<name> (partial).<ext>\", and that copy is removed once the whole medium "
-                       "is saved. Takes --types, --min-size, --newer-than, --partial, --tag and --json as "
-                       "--extract does."),
+        QStringLiteral(
+            "Save what --extract saves, then keep running and save each new medium of <source> "
+            "into the folder given as the argument as soon as the browser has cached all of it, "
+            "one line each, until interrupted (SIGINT, SIGTERM or SIGHUP: the count is printed, exit "
+            "status 0). With --partial, a medium that stays partial and unchanged for a minute is "
+            "saved as \"<name> (partial).<ext>\", and that copy is removed once the whole medium "
+            "is saved. Takes --types, --min-size, --newer-than, --partial, --tag and --json as "
+            "--extract does."),
         QStringLiteral("source")};
     QCommandLineOption types{
         QStringLiteral("types"),
@@ -91,8 +92,8 @@ struct Options {
             "  trovegleaner --extract ~/.cache/chromium/Default/Cache/Cache_Data ~/Music/saved\n"
             "With --watch <source> <destination>, the same, and then each medium the browser\n"
             "caches later, until interrupted."));
-        parser.addOptions(
-            {help, version, printPathBox, extract, watch, types, minSize, newerThan, dryRun, tag, json, partial});
+        parser.addOptions({help, version, printPathBox, extract, watch, types, minSize, newerThan, dryRun,
+                           tag, json, partial});
         parser.addPositionalArgument(
             QStringLiteral("folder"),
             QStringLiteral("The folder to search, e.g. a browser's cache folder; with "
@@ -159,7 +160,8 @@ CommandLine ExtractCommand(const QCommandLineParser& parser, const Options& opti
         return UsageError(program, QStringLiteral("--dry-run is only for --extract."));
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() != 1) {
-        return UsageError(program, command + QStringLiteral(" needs a source folder and one destination folder."));
+        return UsageError(program,
+                          command + QStringLiteral(" needs a source folder and one destination folder."));
     }
     ExtractRequest request;
     request.program = program;
@@ -201,13 +203,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(options.version)) return Printed(ProgramTitle() + QLatin1Char('\n'));
     if (!parsed) return UsageError(program, parser.errorText());
 
-    if (parser.isSet(options.extract) || parser.isSet(options.watch)) return ExtractCommand(parser, options, program);
+    if (parser.isSet(options.extract) || parser.isSet(options.watch))
+        return ExtractCommand(parser, options, program);
     for (const QCommandLineOption* only : {&options.types, &options.minSize, &options.newerThan,
                                            &options.dryRun, &options.tag, &options.json}) {
         if (parser.isSet(*only)) {
             return UsageError(program, QStringLiteral("--") + only->names().constFirst() +
-                                           (only == &options.dryRun ? QStringLiteral(" is only for --extract.")
-                                                                    : QStringLiteral(" is only for --extract and --watch.")));
+                                           (only == &options.dryRun
+                                                ? QStringLiteral(" is only for --extract.")
+                                                : QStringLiteral(" is only for --extract and --watch.")));
         }
     }
 

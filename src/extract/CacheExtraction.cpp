@@ -11,6 +11,7 @@
 #include "base/IdenticalMedia.h"
 #include "base/ProposedName.h"
 #include "base/SparseEntry.h"
+#include "base/StreamAddress.h"
 #include "base/StreamAssembly.h"
 #include "base/TagFromName.h"
 #include "extract/ExtractOptions.h"
@@ -93,7 +94,8 @@ qint64 LastChangeSecs(const MediumLayout& medium, qint64 fileSecs) {
     qint64 last = fileSecs;
     for (const QString& piece : medium.pieces) {
         struct stat st {};
-        if (::stat(FileNameCodec::encode(piece).constData(), &st) == 0) last = std::max<qint64>(last, st.st_mtime);
+        if (::stat(FileNameCodec::encode(piece).constData(), &st) == 0)
+            last = std::max<qint64>(last, st.st_mtime);
     }
     return last;
 }
@@ -146,10 +148,12 @@ public:
         AssembledMedia::clear();
         if (r_.quietSecs >= 0) {
             // A watch: what it saved and what failed; the other counts grow with each reading again.
-            if (!output_.error()) output_.count(QStringLiteral("%1 saved, %2 failed").arg(saved_).arg(failed_));
+            if (!output_.error())
+                output_.count(QStringLiteral("%1 saved, %2 failed").arg(saved_).arg(failed_));
             const bool written = output_.finish();
             if (!written)
-                Print(err_, r_.program + QStringLiteral(": cannot write the output: ") + SystemReason(output_.error()));
+                Print(err_, r_.program + QStringLiteral(": cannot write the output: ") +
+                                SystemReason(output_.error()));
             std::fflush(err_);
             return written ? 0 : 1;
         }
@@ -186,7 +190,8 @@ public:
     }
 
 private:
-    void walkFolder(const QByteArray& folder, const QString& folderText, bool subfolders, const QSet<QString>* wanted) {
+    void walkFolder(const QByteArray& folder, const QString& folderText, bool subfolders,
+                    const QSet<QString>* wanted) {
         wanted_ = wanted;
         wantedMains_.clear();
         SourceWalk walk(
@@ -281,6 +286,27 @@ private:
     void readFolderEntries(const QString& openPrefix, int folderFd, const QStringList& names) {
         AssembledMedia::clear();
         entries_.clear();
+        segmentNames_.clear();
+        const ProbedRows rows{r_.boundSecs, r_.minimumSize};
+        if (wanted_) {
+            // A folder read again for a few files reads those alone, unless one of them may belong to a
+            // stream: then every entry's facts are needed to join it.
+            std::vector<QByteArray> few;
+            for (const QString& name : names) {
+                if (StreamAssembly::MayBeCacheEntry(name) && wanted_->contains(name))
+                    few.push_back(FileNameCodec::encode(name));
+            }
+            std::vector<ProbedEntry> probes =
+                ProbeFolderEntries(folderFd, openPrefix, few, std::vector<char>(few.size(), 1), {}, rows);
+            const bool streamPiece = std::any_of(probes.begin(), probes.end(), [](const ProbedEntry& p) {
+                return p.opened && (p.facts.kind != StreamAssembly::EntryFacts::Kind::Other ||
+                                    ParseSliceAddress(p.facts.address).ranged);
+            });
+            if (!streamPiece) {
+                entries_.take(std::move(probes), few);
+                return;
+            }
+        }
         std::vector<QByteArray> entries;
         std::vector<char> analyse;
         for (const QString& name : names) {
@@ -290,8 +316,10 @@ private:
             analyse.push_back(!wanted_ || wanted_->contains(name));
         }
         if (entries.empty()) return;
-        const auto streams = entries_.take(
-            ProbeFolderEntries(folderFd, openPrefix, entries, analyse, {}, {r_.boundSecs, r_.minimumSize}), entries);
+        std::vector<ProbedEntry> probes =
+            ProbeFolderEntries(folderFd, openPrefix, entries, analyse, {}, rows);
+        if (r_.quietSecs >= 0) rememberSegmentNames(probes, entries);
+        const auto streams = entries_.take(std::move(probes), entries);
         if (!wanted_) return;
         // A stream is read again when any of its pieces changed: it is saved with its main file.
         for (const auto& stream : streams) {
@@ -354,6 +382,8 @@ private:
             return;
         }
         if (!content.entry.isEntry() && LooksLikeDamagedFirefoxEntry(file.path, file.openPath)) {
+            // While watching, an entry written moments ago is most likely still being written.
+            if (r_.quietSecs >= 0 && std::time(nullptr) - st.modifiedSecs <= r_.quietSecs + 1) return;
             failure(file.path,
                     QStringLiteral("a damaged cache entry (its records cannot be read); not saved"));
             return;
@@ -434,18 +464,50 @@ private:
         if (hooks_.saved && !r_.dryRun) hooks_.saved(file.path, destination_ + saved, content.whole);
     }
 
+    // The address a numbered join of each segment would be named after (the grouping takes the facts).
+    void rememberSegmentNames(const std::vector<ProbedEntry>& probes, const std::vector<QByteArray>& names) {
+        using Kind = StreamAssembly::EntryFacts::Kind;
+        for (size_t i = 0; i < probes.size() && i < names.size(); ++i) {
+            const ProbedEntry& p = probes[i];
+            if (!p.opened || (p.facts.kind != Kind::Transport && p.facts.kind != Kind::Fragment)) continue;
+            const NumberedAddress numbered = ParseNumberedAddress(p.facts.address);
+            if (numbered.number >= 0)
+                segmentNames_.insert(FileNameCodec::decode(names[i]), CommonSegmentAddress(numbered.key));
+        }
+    }
+
+    static QString NameOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+    // Whether more pieces may still join the medium: a segment alone, segments joined by their numbers
+    // alone (no playlist or manifest says where they end), slices of a resource of unknown size.
+    bool moreMayFollow(const WalkedFile& file, const MediumLayout& medium) {
+        using Kind = StreamAssembly::EntryFacts::Kind;
+        if (medium.joinedPieces == 0) {
+            const ProbedEntry* probe = entries_.find(file.name);
+            return probe && probe->opened &&
+                   (probe->facts.kind == Kind::Transport || probe->facts.kind == Kind::Fragment ||
+                    probe->facts.kind == Kind::Init);
+        }
+        if (medium.nameAddress.isEmpty()) return medium.totalSize < 0;
+        // A numbered join is named after its segments' common address, a listed one after its list.
+        for (qsizetype i = 1; i < medium.pieces.size(); ++i) {
+            const auto common = segmentNames_.constFind(NameOf(medium.pieces[i]));
+            if (common != segmentNames_.constEnd()) return *common == medium.nameAddress;
+        }
+        return false;
+    }
+
     // While watching, a medium not known to be whole (a part, or pieces joined by their numbers alone,
     // which more may follow) is saved only once none of its files changed for the quiet time.
     bool deferredWhileChanging(const WalkedFile& file, const RecognisedContent& content) {
         if (r_.quietSecs < 0) return false;
         const MediumLayout& medium = content.medium;
-        const bool endKnown = content.whole && (medium.joinedPieces == 0 || !medium.nameAddress.isEmpty() ||
-                                                medium.totalSize >= 0);
-        if (endKnown) return false;
+        if (content.whole && !moreMayFollow(file, medium)) return false;
         // Times are whole seconds: the change may have been up to a second after the one written.
         const qint64 due = LastChangeSecs(medium, file.stat.modifiedSecs) + 1 + r_.quietSecs;
         if (std::time(nullptr) >= due) return false;
-        if (hooks_.deferred) hooks_.deferred(file.path.left(file.path.size() - file.name.size()), file.rawName, due);
+        if (hooks_.deferred)
+            hooks_.deferred(file.path.left(file.path.size() - file.name.size()), file.rawName, due);
         return true;
     }
 
@@ -477,13 +539,16 @@ private:
     ExtractionHooks hooks_;
     const QSet<QString>* wanted_ = nullptr; // the files read again, while a folder is read for them
     QSet<QString> wantedMains_;             // the streams they are pieces of
+    QHash<QString, QString>
+        segmentNames_; // watching: the folder's numbered segments and their common address
 };
 
 int RunExtraction(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
     return Extraction(request, out, err).run();
 }
 
-ExtractionRun::ExtractionRun(const ExtractRequest& request, std::FILE* out, std::FILE* err, ExtractionHooks hooks)
+ExtractionRun::ExtractionRun(const ExtractRequest& request, std::FILE* out, std::FILE* err,
+                             ExtractionHooks hooks)
     : impl_(std::make_unique<Extraction>(request, out, err, std::move(hooks))) {}
 ExtractionRun::~ExtractionRun() = default;
 bool ExtractionRun::prepare() {

@@ -35,7 +35,8 @@ public:
         : onFile_(std::move(onFile)), onFailure_(std::move(onFailure)) {}
     // Runs before the files of each folder are visited, with the prefix of their open paths, the open
     // folder and the files' names (the pieces of a stream are grouped before any of them is visited).
-    using FolderVisitor = std::function<void(const QString& openPrefix, int folderFd, const QStringList& names)>;
+    using FolderVisitor =
+        std::function<void(const QString& openPrefix, int folderFd, const QStringList& names)>;
     void onFolder(FolderVisitor visitor) { onFolder_ = std::move(visitor); }
     // The folder (device and inode) that is never entered.
     void skipFolder(std::pair<quint64, quint64> id) { skipped_ = id; }

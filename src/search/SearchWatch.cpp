@@ -40,7 +40,8 @@ QString NoticeText(FolderWatch::Notice notice, const QString& folder, int error)
         return SearchWatch::tr("Достигнут предел системы на число папок под наблюдением; за папкой \"%1\" "
                                "наблюдение начнётся, когда он освободится")
             .arg(folder);
-    case FolderWatch::Notice::WatchedNow: return SearchWatch::tr("Папка \"%1\" теперь под наблюдением").arg(folder);
+    case FolderWatch::Notice::WatchedNow:
+        return SearchWatch::tr("Папка \"%1\" теперь под наблюдением").arg(folder);
     case FolderWatch::Notice::CannotWatch:
         return SearchWatch::tr("Не удалось следить за папкой \"%1\": %2").arg(folder, SystemReason(error));
     case FolderWatch::Notice::QueueOverflowed:
@@ -89,9 +90,10 @@ void SearchWatch::start() {
     }
     QByteArray root = FileNameCodec::encode(root_);
     if (root.size() > 1 && root.endsWith('/')) root.chop(1);
-    watch_ = std::make_unique<FolderWatch>(root, [this](FolderWatch::Notice notice, const QByteArray& folder, int error) {
-        f_.sbPanel0->setText(NoticeText(notice, FileNameCodec::decode(folder), error));
-    });
+    watch_ = std::make_unique<FolderWatch>(
+        root, [this](FolderWatch::Notice notice, const QByteArray& folder, int error) {
+            f_.sbPanel0->setText(NoticeText(notice, FileNameCodec::decode(folder), error));
+        });
     if (const int error = watch_->start()) {
         watch_.reset();
         f_.sbPanel0->setText(NoticeText(FolderWatch::Notice::CannotWatch, root_, error));
@@ -205,10 +207,13 @@ bool SearchWatch::addRow(const QString& root, const QString& relativeFolder, con
     if (content.type.isEmpty() || !content.whole || medium.encrypted ||
         (medium.joinedPieces > 0 && medium.nameAddress.isEmpty() && medium.totalSize < 0))
         return false;
-    const qint64 size = content.size;
+    // As the search lists it: the file's size, a stream's its joined bytes.
+    const auto stream = AssembledMedia::find(path);
+    const qint64 size = stream ? stream->layout.prefixSize() : qint64(st.st_size);
     if (qint64(st.st_mtime) < criteria_.boundSecs || size < criteria_.minimumSize) return false;
     QTreeWidgetItem* row = ResultRow::Make(
-        name, {QString(), relativeFolder, DateTimeText(st.st_mtime), SizeText(size), QString()}, size, st.st_mtime);
+        name, {QString(), relativeFolder, DateTimeText(st.st_mtime), SizeText(size), QString()}, size,
+        st.st_mtime);
     ReadFailures failures;
     f_.analysis().AnalyseNewRow(row, failures, &analysis);
     f_.lwFiles->addTopLevelItem(row);
@@ -230,12 +235,14 @@ void SearchWatch::copyNew(const QString& path, const QString& newName) {
         writeTag = [this, &named](int fd) { return WriteTagFromNameInto(*f_.TagHandle, fd, named); };
     for (int n = 1; n <= kMaxNumber; ++n) {
         const QString candidate = NumberedName(newName, n);
-        const ContentCopyResult result = CopyContentFile(path, folder + candidate, ExistingTarget::Keep, {}, writeTag);
+        const ContentCopyResult result =
+            CopyContentFile(path, folder + candidate, ExistingTarget::Keep, {}, writeTag);
         if (result.status == ContentCopyResult::Status::TargetExists) continue;
         if (result.copied()) {
             tell(tr("Скопирован новый файл: %1").arg(folder + candidate));
         } else {
-            tell(tr("Не удалось скопировать \"%1\" в \"%2\": %3").arg(newName, folder, SystemReason(result.errorNumber)));
+            tell(tr("Не удалось скопировать \"%1\" в \"%2\": %3")
+                     .arg(newName, folder, SystemReason(result.errorNumber)));
         }
         return;
     }

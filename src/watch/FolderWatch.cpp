@@ -41,17 +41,20 @@ QString FolderWatch::Text(Notice notice, const QByteArray& folder, int error) {
     const QString path = FileNameCodec::decode(folder);
     switch (notice) {
     case Notice::LimitReached:
-        return QStringLiteral("cannot watch %1: the system's limit of watched folders is reached "
-                              "(fs.inotify.max_user_watches); it is read now and watched once a watch is free")
+        return QStringLiteral(
+                   "cannot watch %1: the system's limit of watched folders is reached "
+                   "(fs.inotify.max_user_watches); it is read now and watched once a watch is free")
             .arg(path);
     case Notice::WatchedNow: return QStringLiteral("%1 is watched now").arg(path);
     case Notice::CannotWatch: return QStringLiteral("cannot watch %1: %2").arg(path, SystemReason(error));
     case Notice::QueueOverflowed:
-        return QStringLiteral("the system's queue of change events overflowed; every watched folder is read again");
+        return QStringLiteral(
+            "the system's queue of change events overflowed; every watched folder is read again");
     case Notice::RootGone: return QStringLiteral("%1 is gone; waiting for it to be made again").arg(path);
     case Notice::RootBack: return QStringLiteral("%1 is there again; watching it").arg(path);
     case Notice::CannotWait:
-        return QStringLiteral("cannot watch %1 for the watched folder to come back: %2").arg(path, SystemReason(error));
+        return QStringLiteral("cannot watch %1 for the watched folder to come back: %2")
+            .arg(path, SystemReason(error));
     }
     return {};
 }
@@ -94,8 +97,7 @@ bool FolderWatch::addOne(const QByteArray& folder, qint64 nowMs) {
             markChanged(folder, nullptr, nowMs);
             return true; // its subfolders are still looked at
         }
-        if (error != ENOENT && error != ENOTDIR)
-            warn_(Notice::CannotWatch, folder, error);
+        if (error != ENOENT && error != ENOTDIR) warn_(Notice::CannotWatch, folder, error);
         return false;
     }
     unwatched_.erase(folder);

@@ -45,6 +45,10 @@ public:
         fd_ = ::signalfd(-1, &set_, SFD_NONBLOCK | SFD_CLOEXEC);
     }
     ~EndSignals() {
+        // The signal that ended the watch is taken, so that unblocking does not deliver it again.
+        const timespec now{0, 0};
+        while (::sigtimedwait(&set_, nullptr, &now) > 0) {
+        }
         if (fd_ >= 0) ::close(fd_);
         ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
     }
@@ -98,7 +102,9 @@ public:
 private:
     ExtractionHooks hooks() {
         ExtractionHooks h;
-        h.saved = [this](const QString& source, const QString& saved, bool whole) { savedOne(source, saved, whole); };
+        h.saved = [this](const QString& source, const QString& saved, bool whole) {
+            savedOne(source, saved, whole);
+        };
         h.deferred = [this](const QString& folder, const QByteArray& name, qint64 dueSecs) {
             QByteArray key = FileNameCodec::encode(folder);
             if (key.size() > 1 && key.endsWith('/')) key.chop(1);
@@ -117,20 +123,22 @@ private:
             if (::lstat(made->path.constData(), &st) == 0 && quint64(st.st_dev) == made->device &&
                 quint64(st.st_ino) == made->inode && ::unlink(made->path.constData()) == 0) {
                 warn(QStringLiteral("removed %1: %2 is saved now")
-                         .arg(FileNameCodec::decode(made->path), whole ? QStringLiteral("the whole medium")
-                                                                       : QStringLiteral("a longer part")));
+                         .arg(FileNameCodec::decode(made->path),
+                              whole ? QStringLiteral("the whole medium") : QStringLiteral("a longer part")));
             }
             parts_.remove(source);
         }
         if (whole) return;
         struct stat st {};
-        if (::lstat(path.constData(), &st) == 0) parts_.insert(source, {path, quint64(st.st_dev), quint64(st.st_ino)});
+        if (::lstat(path.constData(), &st) == 0)
+            parts_.insert(source, {path, quint64(st.st_dev), quint64(st.st_ino)});
     }
 
     // Milliseconds until the next thing to do; -1 for none.
     int timeout() const {
         qint64 wait = -1;
-        if (const qint64 due = folders_.nextDueMs(); due >= 0) wait = std::max<qint64>(0, due - FolderWatch::NowMs());
+        if (const qint64 due = folders_.nextDueMs(); due >= 0)
+            wait = std::max<qint64>(0, due - FolderWatch::NowMs());
         if (!deferred_.empty()) {
             qint64 first = std::numeric_limits<qint64>::max();
             for (const auto& [folder, names] : deferred_) {
@@ -206,7 +214,9 @@ private:
             run_.readFolder(folder, FolderText(folder), &names);
     }
 
-    static QString FolderText(const QByteArray& folder) { return WithTrailingBackslash(FileNameCodec::decode(folder)); }
+    static QString FolderText(const QByteArray& folder) {
+        return WithTrailingBackslash(FileNameCodec::decode(folder));
+    }
 
     const ExtractRequest& r_;
     std::FILE* err_;

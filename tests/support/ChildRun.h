@@ -20,7 +20,7 @@ struct ChildSetup {
     QStringList arguments;
     rlim_t fileSize = RLIM_INFINITY;
     rlim_t cpuSeconds = RLIM_INFINITY;
-    bool namedTemporary = false; // the copies' temporaries get names, as on file systems without O_TMPFILE
+    bool namedTemporary = false;   // the copies' temporaries get names, as on file systems without O_TMPFILE
     QList<QByteArray> environment; // more "NAME=value" entries
     enum class Output { File, DevFull, ClosedPipe } output = Output::File;
 };
