@@ -2,7 +2,7 @@
 
 #include "BenchSupport.h"
 
-#include "core/CacheFind.h"
+#include "window/CacheFind.h"
 #include "core/ResultRow.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "Sections.h"
 
-#include "core/CacheFind.h"
+#include "window/CacheFind.h"
 
 #include <QCheckBox>
 #include <QComboBox>

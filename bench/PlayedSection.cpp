@@ -9,8 +9,8 @@
 #include "extract/CacheExtraction.h"
 #include "extract/ExtractOptions.h"
 
-#include "base/EntryProbe.h"
-#include "base/SparseEntry.h"
+#include "analysis/EntryProbe.h"
+#include "cache/SparseEntry.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "Sections.h"
 
-#include "core/CacheFind.h"
+#include "window/CacheFind.h"
 
 #include <QAction>
 #include <QApplication>

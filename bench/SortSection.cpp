@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "Sections.h"
 
-#include "core/CacheFind.h"
+#include "window/CacheFind.h"
 #include "core/ResultRow.h"
 #include "search/ResultList.h"
 #include "search/RowOrder.h"

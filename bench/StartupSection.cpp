@@ -6,7 +6,7 @@
 #include "BenchSupport.h"
 #include "Sections.h"
 
-#include "core/CacheFind.h"
+#include "window/CacheFind.h"
 #include "player/QtMediaDevice.h"
 
 #include <QApplication>

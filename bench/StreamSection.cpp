@@ -7,7 +7,7 @@
 #include "CacheTreeWriter.h"
 #include "Sections.h"
 
-#include "base/EntryProbe.h"
+#include "analysis/EntryProbe.h"
 
 #include <QDir>
 #include <QElapsedTimer>

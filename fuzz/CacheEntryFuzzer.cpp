@@ -4,16 +4,16 @@
 // headers, and as an encoded body (decoding stays within its bound); as a snappy-framed stream fed in
 // pieces (every chunk out at most 64 KiB, the whole within its bound) and as a Cache Storage record.
 
-#include "base/BodyDecoder.h"
-#include "base/ByteSource.h"
-#include "base/CacheEntry.h"
-#include "base/CacheStorageMetadata.h"
-#include "base/Medium.h"
-#include "base/ResponseHeaders.h"
-#include "base/SnappyFrames.h"
-#include "base/SparseEntry.h"
-#include "base/FileHead.h"
-#include "base/ProposedName.h"
+#include "cache/BodyDecoder.h"
+#include "cache/ByteSource.h"
+#include "cache/CacheEntry.h"
+#include "cache/CacheStorageMetadata.h"
+#include "media/Medium.h"
+#include "cache/ResponseHeaders.h"
+#include "cache/SnappyFrames.h"
+#include "cache/SparseEntry.h"
+#include "media/FileHead.h"
+#include "names/ProposedName.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 
 #include "base/ExtensionMask.h"
 #include "base/FileNameCodec.h"
-#include "base/FileNames.h"
-#include "base/Id3v1Tag.h"
+#include "names/FileNames.h"
+#include "names/Id3v1Tag.h"
 #include "base/IniFile.h"
-#include "base/ProposedName.h"
+#include "names/ProposedName.h"
 #include "base/RowText.h"
 
 #include <QList>

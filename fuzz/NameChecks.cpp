@@ -2,10 +2,10 @@
 #include "MemoryFile.h"
 
 #include "base/FileNameCodec.h"
-#include "base/Id3v1Tag.h"
-#include "base/Id3v2NameReader.h"
-#include "base/NameSanitizer.h"
-#include "base/ProposedName.h"
+#include "names/Id3v1Tag.h"
+#include "names/Id3v2NameReader.h"
+#include "names/NameSanitizer.h"
+#include "names/ProposedName.h"
 
 #include <QUrl>
 

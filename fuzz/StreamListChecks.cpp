@@ -1,8 +1,8 @@
 #include "FuzzChecks.h"
 
-#include "base/DashManifest.h"
-#include "base/HlsPlaylist.h"
-#include "base/StreamAddress.h"
+#include "media/DashManifest.h"
+#include "media/HlsPlaylist.h"
+#include "media/StreamAddress.h"
 
 QString CheckStreamListsInput(QByteArrayView data) {
     const QByteArray bytes = data.toByteArray();

@@ -1,7 +1,7 @@
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "app/CommandLine.h"
-#include "app/ProgramIdentity.h"
+#include "desktop/ProgramIdentity.h"
 #include "app/StartWindow.h"
 #include "base/FileNameCodec.h"
 

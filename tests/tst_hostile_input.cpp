@@ -3,14 +3,14 @@
 #include "HostileFixtures.h"
 #include "TestTree.h"
 
-#include "base/ByteSource.h"
-#include "base/CacheEntry.h"
-#include "base/FileNames.h"
+#include "cache/ByteSource.h"
+#include "cache/CacheEntry.h"
+#include "names/FileNames.h"
 #include "base/Windows1251.h"
 #include "extract/CacheExtraction.h"
 #include "extract/ExtractOptions.h"
 #include "extract/SourceWalk.h"
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 
 #include <QDir>
 #include <QFileInfo>

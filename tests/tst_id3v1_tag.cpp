@@ -1,5 +1,5 @@
 #include "TestTree.h"
-#include "base/Id3v1Tag.h"
+#include "names/Id3v1Tag.h"
 #include "base/Windows1251.h"
 #include "core/ResultRow.h"
 

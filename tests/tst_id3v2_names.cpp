@@ -1,7 +1,7 @@
 #include "HostileFixtures.h"
 #include "TestTree.h"
 
-#include "base/Id3v2NameReader.h"
+#include "names/Id3v2NameReader.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
 #include "base/IniFile.h"
-#include "platform/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

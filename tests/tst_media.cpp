@@ -3,15 +3,15 @@
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
-#include "base/ByteSource.h"
-#include "base/FileContent.h"
-#include "base/FileHead.h"
-#include "base/IdenticalMedia.h"
-#include "base/Medium.h"
+#include "cache/ByteSource.h"
+#include "media/FileContent.h"
+#include "media/FileHead.h"
+#include "media/IdenticalMedia.h"
+#include "media/Medium.h"
 #include "base/RowText.h"
-#include "base/SparseEntry.h"
+#include "cache/SparseEntry.h"
 #include "core/MessageBox.h"
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 
 #include <QCheckBox>
 #include <QPushButton>

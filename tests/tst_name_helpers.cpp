@@ -1,7 +1,7 @@
 #include "base/ExtensionMask.h"
 #include "base/FileNameCodec.h"
-#include "base/FileNames.h"
-#include "base/NameSanitizer.h"
+#include "names/FileNames.h"
+#include "names/NameSanitizer.h"
 #include "base/RowText.h"
 #include "base/Windows1251.h"
 

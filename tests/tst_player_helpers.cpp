@@ -1,6 +1,6 @@
 // The player's widget-free rules: time texts, playable files, the pointer on a track bar.
 #include "base/PlayTime.h"
-#include "base/PlayableFiles.h"
+#include "names/PlayableFiles.h"
 #include "base/TrackBarPointer.h"
 
 #include <QTest>

@@ -6,7 +6,7 @@
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "desktop/SelectFolderDialog.h"
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 #include "search/SearchPage.h"
 #include "search/TypeAnalysis.h"
 

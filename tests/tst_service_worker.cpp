@@ -3,16 +3,16 @@
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
-#include "base/FileContent.h"
-#include "base/FileHead.h"
-#include "base/FirefoxCacheStorage.h"
-#include "base/ProposedName.h"
+#include "media/FileContent.h"
+#include "media/FileHead.h"
+#include "cache/FirefoxCacheStorage.h"
+#include "names/ProposedName.h"
 #include "base/RowText.h"
-#include "base/SnappyFrames.h"
+#include "cache/SnappyFrames.h"
 #include "core/MessageBox.h"
 #include "extract/CacheExtraction.h"
 #include "extract/ExtractOptions.h"
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 
 #include <QCheckBox>
 #include <QDir>

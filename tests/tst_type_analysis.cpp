@@ -1,6 +1,6 @@
 #include "FormHarness.h"
 #include "TestTree.h"
-#include "base/FileHead.h"
+#include "media/FileHead.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "search/ResultList.h"

@@ -2,7 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "base/FileNameCodec.h"
-#include "core/CacheFind.h"
+#include "window/CacheFind.h"
 #include "core/HistoryList.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "base/RowText.h"
 #include "base/StoredMoment.h"
 #include "base/Windows1251.h"
-#include "platform/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "config/AppPaths.h"
 
-#include "base/FileNames.h"
+#include "names/FileNames.h"
 
 #include <QDir>
 #include <QFileInfo>

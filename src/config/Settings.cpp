@@ -2,10 +2,10 @@
 
 #include "base/IniFile.h"
 #include "config/StandardCachePaths.h"
-#include "core/CacheFind.h"
+#include "core/MainForm.h"
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
-#include "desktop/ScreenFit.h"
+#include "core/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,7 +97,7 @@ const QStringList& DefaultExtLists() {
     return lists;
 }
 
-SettingsStore::SettingsStore(TCacheFindForm& form) : f_(form) {
+SettingsStore::SettingsStore(MainForm& form) : f_(form) {
     connect(f_.bEraseOptions, &QAbstractButton::clicked, this, [this] { bEraseOptionsClick(); });
     connect(f_.cbLanguage, &QComboBox::activated, this, [this] {
         MessageBox::show(&f_, tr("Язык интерфейса сменится при следующем запуске программы."), tr("Язык"));

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class TCacheFindForm;
+class MainForm;
 
 // The four filter texts the extension history starts with.
 const QStringList& DefaultExtLists();
@@ -16,7 +16,7 @@ class SettingsStore final : public QObject {
     Q_DECLARE_TR_FUNCTIONS(SettingsStore)
 
 public:
-    explicit SettingsStore(TCacheFindForm& form);
+    explicit SettingsStore(MainForm& form);
 
     // Reads the file named by ConfigFileName into the controls and FirstStart, in an order where each
     // control's handlers leave the window consistent; a first start also adds the standard cache folders.
@@ -27,5 +27,5 @@ public:
     void bEraseOptionsClick();
 
 private:
-    TCacheFindForm& f_;
+    MainForm& f_;
 };

@@ -1,6 +1,6 @@
 #include "core/ResultRow.h"
 
-#include "base/Id3v1Tag.h"
+#include "names/Id3v1Tag.h"
 #include "base/RowText.h"
 
 #include <QItemSelectionModel>

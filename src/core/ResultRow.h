@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/ProposedName.h"
+#include "names/ProposedName.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Id3v1Tag.h"
+#include "names/Id3v1Tag.h"
 
 #include <QString>
 #include <memory>

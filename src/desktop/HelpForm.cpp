@@ -1,6 +1,6 @@
 #include "desktop/HelpForm.h"
 
-#include "base/FileNames.h"
+#include "names/FileNames.h"
 #include "config/InterfaceLanguage.h"
 #include "core/MessageBox.h"
 

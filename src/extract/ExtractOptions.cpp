@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 QStringList RecognisedTypeTexts() {
-    // The classic table first, then today's media (base/FileHead.h, base/MediaSignatures.h).
+    // The classic table first, then today's media (media/FileHead.h, media/MediaSignatures.h).
     return {QStringLiteral("FLV"), QStringLiteral("MP3"), QStringLiteral("SWF"),  QStringLiteral("EXE"),
             QStringLiteral("WMV"), QStringLiteral("M4A"), QStringLiteral("MP4"),  QStringLiteral("WEBM"),
             QStringLiteral("MKV"), QStringLiteral("OGG"), QStringLiteral("FLAC"), QStringLiteral("WAV"),

@@ -1,8 +1,8 @@
 #include "extract/ExtractOutput.h"
 
-#include "base/FileContent.h"
+#include "media/FileContent.h"
 #include "base/FileNameCodec.h"
-#include "base/NameSanitizer.h"
+#include "names/NameSanitizer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

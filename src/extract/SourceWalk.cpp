@@ -1,7 +1,7 @@
 #include "extract/SourceWalk.h"
 
 #include "base/FileNameCodec.h"
-#include "base/FileNames.h"
+#include "names/FileNames.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "extract/TagGrowth.h"
 
-#include "base/FileContent.h"
-#include "base/TagFromName.h"
+#include "media/FileContent.h"
+#include "names/TagFromName.h"
 
 #include <QByteArray>
 

@@ -1,12 +1,12 @@
 #include "fileops/CopyPage.h"
 
-#include "base/FileContent.h"
-#include "base/FileHead.h"
-#include "base/FileNames.h"
-#include "base/Medium.h"
+#include "media/FileContent.h"
+#include "media/FileHead.h"
+#include "names/FileNames.h"
+#include "media/Medium.h"
 #include "base/RowText.h"
-#include "base/TagFromName.h"
-#include "core/CacheFind.h"
+#include "names/TagFromName.h"
+#include "core/MainForm.h"
 #include "core/EnterKey.h"
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
@@ -73,7 +73,7 @@ void AdvanceCopyProgress(QProgressBar* bar) {
     bar->repaint();
 }
 
-CopyPage::CopyPage(TCacheFindForm& form) : f_(form) {
+CopyPage::CopyPage(MainForm& form) : f_(form) {
     connect(f_.bCopy, &QAbstractButton::clicked, this, [this] { bCopyClick(); });
     connect(f_.bPlus, &QAbstractButton::clicked, this, [this] { bPlusClick(); });
     connect(f_.bMinus, &QAbstractButton::clicked, this, [this] { bMinusClick(); });

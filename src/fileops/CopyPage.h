@@ -5,7 +5,7 @@
 
 class QAction;
 class QProgressBar;
-class TCacheFindForm;
+class MainForm;
 
 // One more file of a copy or deletion run done: the bar moves and is painted at once (the run does not
 // let the event loop run).
@@ -18,7 +18,7 @@ class CopyPage final : public QObject {
     Q_DECLARE_TR_FUNCTIONS(CopyPage)
 
 public:
-    explicit CopyPage(TCacheFindForm& form);
+    explicit CopyPage(MainForm& form);
 
     void bCopyClick();
     void bPlusClick();
@@ -33,5 +33,5 @@ public:
     int CopiedCount = 0;
 
 private:
-    TCacheFindForm& f_;
+    MainForm& f_;
 };

@@ -1,10 +1,10 @@
 #include "fileops/FileActions.h"
 
-#include "base/AssembledMedia.h"
-#include "base/FileContent.h"
+#include "media/AssembledMedia.h"
+#include "media/FileContent.h"
 #include "base/FileNameCodec.h"
-#include "base/FileNames.h"
-#include "core/CacheFind.h"
+#include "names/FileNames.h"
+#include "core/MainForm.h"
 #include "core/EnterKey.h"
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
@@ -36,13 +36,13 @@ QString TypeCaption() {
     return QCoreApplication::translate("MainWindowUi", "Тип");
 }
 
-QString RowPath(const TCacheFindForm& f, const QTreeWidgetItem* row) {
+QString RowPath(const MainForm& f, const QTreeWidgetItem* row) {
     return f.SearchRoot + ResultRow::CellText(row, ResultRow::Folder) + row->text(ResultRow::kCaption);
 }
 
 } // namespace
 
-FileActions::FileActions(TCacheFindForm& form, CopyPage& copy) : f_(form), copy_(copy) {
+FileActions::FileActions(MainForm& form, CopyPage& copy) : f_(form), copy_(copy) {
     od1 = new TOpenDialog(&f_);
     od1->setObjectName(QStringLiteral("od1"));
     // Linux applications carry no extension of their own, so the application filter takes every file.

@@ -7,7 +7,7 @@
 #include <memory>
 
 class CopyPage;
-class TCacheFindForm;
+class MainForm;
 class TOpenDialog;
 
 // Deleting the selected files for good, opening the current file with a chosen or the associated
@@ -18,7 +18,7 @@ class FileActions final : public QObject {
     Q_DECLARE_TR_FUNCTIONS(FileActions)
 
 public:
-    FileActions(TCacheFindForm& form, CopyPage& copy);
+    FileActions(MainForm& form, CopyPage& copy);
     ~FileActions() override;
 
     // Tests put a recorder here; the desktop's own handlers otherwise.
@@ -40,7 +40,7 @@ public:
     TOpenDialog* od1 = nullptr;
 
 private:
-    TCacheFindForm& f_;
+    MainForm& f_;
     CopyPage& copy_;
     std::unique_ptr<DesktopLauncher> launcher_ = MakeSystemLauncher();
 };

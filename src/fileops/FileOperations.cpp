@@ -3,7 +3,7 @@
 #include "fileops/CopyPage.h"
 #include "fileops/FileActions.h"
 
-FileOperations::FileOperations(TCacheFindForm& form)
+FileOperations::FileOperations(MainForm& form)
     : copy_(std::make_unique<CopyPage>(form)), actions_(std::make_unique<FileActions>(form, *copy_)) {}
 
 FileOperations::~FileOperations() = default;

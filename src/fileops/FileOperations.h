@@ -4,13 +4,13 @@
 
 class CopyPage;
 class FileActions;
-class TCacheFindForm;
+class MainForm;
 
 // The file operations of the main window: copying (with the copy-to submenu), deleting, opening and
 // showing folders. Connects their controls when made.
 class FileOperations final {
 public:
-    explicit FileOperations(TCacheFindForm& form);
+    explicit FileOperations(MainForm& form);
     ~FileOperations();
 
     CopyPage& copy() { return *copy_; }

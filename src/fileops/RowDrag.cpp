@@ -1,9 +1,9 @@
 #include "fileops/RowDrag.h"
 
-#include "base/FileNames.h"
-#include "core/CacheFind.h"
+#include "names/FileNames.h"
+#include "core/MainForm.h"
 #include "core/ResultRow.h"
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-RowDrag::RowDrag(TCacheFindForm& form) : f_(form) {
+RowDrag::RowDrag(MainForm& form) : f_(form) {
     // With dragging on, a press on a selected row keeps the selection until the button is released, so
     // that several rows can be dragged; the drag itself is ours (see eventFilter).
     f_.lwFiles->setDragEnabled(true);

@@ -6,7 +6,7 @@
 #include <memory>
 
 class QMimeData;
-class TCacheFindForm;
+class MainForm;
 
 // Dragging selected rows out of the result list: the rows drop as files under their proposed names (a
 // cache entry as the body it holds), made when the drag starts in a temporary folder, and as text (the
@@ -14,7 +14,7 @@ class TCacheFindForm;
 // the program, so that the drop target can copy from it.
 class RowDrag final : public QObject {
 public:
-    explicit RowDrag(TCacheFindForm& form);
+    explicit RowDrag(MainForm& form);
     ~RowDrag() override;
 
     // The files of the selected rows, made anew in a fresh temporary folder; null when no row is
@@ -25,7 +25,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TCacheFindForm& f_;
+    MainForm& f_;
     std::unique_ptr<QTemporaryDir> folder_;
     QPoint pressedAt_;
     bool pressedOnSelection_ = false; // the left button went down in the list and no drag ran yet

@@ -2,7 +2,7 @@
 
 #include "base/FileNameCodec.h"
 #include "core/MessageBox.h"
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 
 #include <QCoreApplication>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@ class QWidget;
 // One-file operations on the user's files, with their own boxes. Paths are display texts; they are
 // turned back into the file system's bytes (FileNameCodec) for every call.
 
-// Copies one file through CopyContentFile (platform/ContentCopy.h), with the window's question and error
+// Copies one file through CopyContentFile (media/ContentCopy.h), with the window's question and error
 // box. An existing target is replaced: after a question when askOnCollision is true (the
 // answer Cancel gives false without a further box), silently otherwise; the copy never takes another
 // name. The bytes go to a hidden temporary file in the target's folder that is renamed over the target

@@ -1,7 +1,7 @@
 #include "fileops/StreamDeletion.h"
 
-#include "base/AssembledMedia.h"
-#include "base/FileContent.h"
+#include "media/AssembledMedia.h"
+#include "media/FileContent.h"
 #include "core/MessageBox.h"
 #include "search/StreamRows.h"
 

@@ -2,7 +2,7 @@
 #include "player/PreviewPlayer.h"
 
 #include "base/TrackBarPointer.h"
-#include "core/CacheFind.h"
+#include "core/MainForm.h"
 #include "player/MpVolume.h"
 
 #include <QCoreApplication>

@@ -2,14 +2,14 @@
 
 #include "base/FileNameCodec.h"
 #include "base/PlayTime.h"
-#include "base/PlayableFiles.h"
-#include "core/CacheFind.h"
+#include "names/PlayableFiles.h"
+#include "core/MainForm.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "fileops/ShellFileOps.h"
 #include "player/MpVolume.h"
 #include "player/QtMediaDevice.h"
-#include "player/ThinTrackBar.h"
+#include "ui/ThinTrackBar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -42,7 +42,7 @@ bool SameFile(const QString& a, const QString& b) {
 }
 } // namespace
 
-PreviewPlayer::PreviewPlayer(TCacheFindForm& form, DeviceFactory makeDevice)
+PreviewPlayer::PreviewPlayer(MainForm& form, DeviceFactory makeDevice)
     : f_(form), makeDevice_(std::move(makeDevice)) {
     if (!makeDevice_) makeDevice_ = [] { return std::make_unique<QtMediaDevice>(); };
     connect(f_.bPlay, &QAbstractButton::clicked, this, [this] { PlayCurrent(); });

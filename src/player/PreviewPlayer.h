@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class TCacheFindForm;
+class MainForm;
 
 // The preview player of the rename page: plays the current row's file (or, for a file known only by its
 // recognised type, a copy that carries the type as its extension), polls the device twice a second,
@@ -17,7 +17,7 @@ public:
     using DeviceFactory = std::function<std::unique_ptr<MediaDevice>()>;
 
     // Without a factory the player plays through Qt Multimedia.
-    explicit PreviewPlayer(TCacheFindForm& form, DeviceFactory makeDevice = {});
+    explicit PreviewPlayer(MainForm& form, DeviceFactory makeDevice = {});
     ~PreviewPlayer() override;
 
     // What the rest of the window calls.
@@ -57,7 +57,7 @@ private:
     void TakeLengthFromDevice();
     void FailedOpen(const QString& error);
 
-    TCacheFindForm& f_;
+    MainForm& f_;
     DeviceFactory makeDevice_;
     std::unique_ptr<MediaDevice> mp_;
     // Length of the open track as last shown; 0 while the device does not know it.

@@ -1,7 +1,7 @@
 #include "rename/RenamePage.h"
 
-#include "base/FileNames.h"
-#include "core/CacheFind.h"
+#include "names/FileNames.h"
+#include "core/MainForm.h"
 #include "core/EnterKey.h"
 #include "core/ResultRow.h"
 #include "search/ResultList.h"
@@ -21,7 +21,7 @@ QString NothingChosen() {
 }
 }
 
-RenamePage::RenamePage(TCacheFindForm& form) : f_(form) {
+RenamePage::RenamePage(MainForm& form) : f_(form) {
     connect(f_.bNext, &QAbstractButton::clicked, this, [this] { bNextClick(); });
     connect(f_.bPrev, &QAbstractButton::clicked, this, [this] { bPrevClick(); });
     connect(f_.bCurNew, &QAbstractButton::clicked, this, [this] { bCurNewClick(); });

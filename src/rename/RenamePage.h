@@ -2,13 +2,13 @@
 
 #include <QObject>
 
-class TCacheFindForm;
+class MainForm;
 
 // The rename page: follows the first selected row of the result list and edits that row's new name
 // in a name box and an extension box, which are written into the row they were loaded from.
 class RenamePage final : public QObject {
 public:
-    explicit RenamePage(TCacheFindForm& form);
+    explicit RenamePage(MainForm& form);
 
     struct Located {
         bool found;
@@ -33,7 +33,7 @@ protected:
 private:
     void step(bool forward);
 
-    TCacheFindForm& f_;
+    MainForm& f_;
     // A step passes through an empty selection; the boxes stay enabled meanwhile, so that the keyboard
     // focus does not leave them.
     bool stepping_ = false;

@@ -2,10 +2,10 @@
 
 #include "base/ExtensionMask.h"
 #include "base/FileNameCodec.h"
-#include "base/FileNames.h"
+#include "names/FileNames.h"
 #include "base/RowText.h"
-#include "base/SparseEntry.h"
-#include "base/StreamAssembly.h"
+#include "cache/SparseEntry.h"
+#include "media/StreamAssembly.h"
 #include "core/EventPump.h"
 #include "core/ResultRow.h"
 #include "core/SharedState.h"

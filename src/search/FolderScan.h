@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/EntryProbe.h"
+#include "analysis/EntryProbe.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/IdenticalMedia.h"
+#include "media/IdenticalMedia.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "search/ResultList.h"
 
-#include "core/CacheFind.h"
+#include "core/MainForm.h"
 #include "core/ResultRow.h"
 #include "search/RowOrder.h"
 
@@ -30,7 +30,7 @@ RowOrder SortedRows(const QTreeWidget* list, int column, bool ascending) {
 }
 } // namespace
 
-ResultList::ResultList(TCacheFindForm& form) : f_(form) {
+ResultList::ResultList(MainForm& form) : f_(form) {
     connect(f_.lwFiles->header(), &QHeaderView::sectionClicked, this,
             [this](int c) { lwFilesColumnClick(c); });
     connect(f_.lwFiles, &QTreeWidget::itemSelectionChanged, this, [this] { lwFilesSelectItem(); });

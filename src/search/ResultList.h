@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QObject>
 
-class TCacheFindForm;
+class MainForm;
 
 // The result list's own commands: sorting by a column, the selection count, select all, removing rows,
 // the pop-up menu.
@@ -11,7 +11,7 @@ class ResultList final : public QObject {
     Q_DECLARE_TR_FUNCTIONS(ResultList)
 
 public:
-    explicit ResultList(TCacheFindForm& form);
+    explicit ResultList(MainForm& form);
 
     void lwFilesColumnClick(int column);
     void lwFilesSelectItem();
@@ -22,5 +22,5 @@ public:
     void EnablePopupItems(bool anySelected);
 
 private:
-    TCacheFindForm& f_;
+    MainForm& f_;
 };

@@ -1,16 +1,16 @@
 #include "search/SearchPage.h"
 
-#include "base/AssembledMedia.h"
+#include "media/AssembledMedia.h"
 #include "base/FileNameCodec.h"
-#include "base/FileNames.h"
+#include "names/FileNames.h"
 #include "base/RowText.h"
-#include "core/CacheFind.h"
+#include "core/MainForm.h"
 #include "core/EnterKey.h"
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "desktop/SelectFolderDialog.h"
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 #include "platform/FolderListing.h"
 #include "search/FolderScan.h"
 #include "search/TypeAnalysis.h"
@@ -42,7 +42,7 @@ QString AttributesCaption() {
 const QDateTime kFarAway(QDate(1983, 6, 19), QTime(23, 59, 59));
 } // namespace
 
-SearchPage::SearchPage(TCacheFindForm& form, EventPump& pump) : f_(form), pump_(pump) {
+SearchPage::SearchPage(MainForm& form, EventPump& pump) : f_(form), pump_(pump) {
     connectControls();
 }
 

@@ -9,7 +9,7 @@ struct ContentAnalysis;
 struct SearchCriteria;
 class QTreeWidgetItem;
 struct ReadFailures;
-class TCacheFindForm;
+class MainForm;
 
 // The search page: criteria, the search button that starts and stops the scan, the history buttons of
 // the path and extension boxes, the date and size bounds, and the list menu's search commands.
@@ -17,7 +17,7 @@ class SearchPage final : public QObject {
     Q_DECLARE_TR_FUNCTIONS(SearchPage)
 
 public:
-    SearchPage(TCacheFindForm& form, EventPump& pump);
+    SearchPage(MainForm& form, EventPump& pump);
 
     void bSearchClick();
     void SetSearchRunning(bool running);
@@ -50,6 +50,6 @@ private:
     // Adds the count of skipped subfolders to the final status.
     void AppendUnreadableFolders(int count);
 
-    TCacheFindForm& f_;
+    MainForm& f_;
     EventPump& pump_;
 };

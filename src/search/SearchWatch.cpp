@@ -1,21 +1,21 @@
 #include "search/SearchWatch.h"
 
-#include "base/AssembledMedia.h"
-#include "base/EntryProbe.h"
+#include "media/AssembledMedia.h"
+#include "analysis/EntryProbe.h"
 #include "base/ExtensionMask.h"
-#include "base/FileContent.h"
+#include "media/FileContent.h"
 #include "base/FileNameCodec.h"
-#include "base/FileNames.h"
-#include "base/Id3v1Tag.h"
-#include "base/NameSanitizer.h"
+#include "names/FileNames.h"
+#include "names/Id3v1Tag.h"
+#include "names/NameSanitizer.h"
 #include "base/RowText.h"
-#include "base/SparseEntry.h"
-#include "base/StreamAssembly.h"
-#include "base/TagFromName.h"
-#include "core/CacheFind.h"
+#include "cache/SparseEntry.h"
+#include "media/StreamAssembly.h"
+#include "names/TagFromName.h"
+#include "core/MainForm.h"
 #include "core/ResultRow.h"
 #include "desktop/TrayIcon.h"
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 #include "platform/FolderListing.h"
 #include "search/TypeAnalysis.h"
 #include "watch/FolderWatch.h"
@@ -57,7 +57,7 @@ QString NoticeText(FolderWatch::Notice notice, const QString& folder, int error)
 }
 } // namespace
 
-SearchWatch::SearchWatch(TCacheFindForm& form) : f_(form) {
+SearchWatch::SearchWatch(MainForm& form) : f_(form) {
     connect(f_.cbWatch, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) {
             stop();

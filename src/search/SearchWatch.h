@@ -13,7 +13,7 @@
 class FolderWatch;
 class QSocketNotifier;
 class QTimer;
-class TCacheFindForm;
+class MainForm;
 
 // "Следить за папкой": after a search, the searched folder (and its subfolders when the search took
 // them) is watched through the kernel's change notification (watch/FolderWatch.h). Each medium cached
@@ -27,7 +27,7 @@ class SearchWatch final : public QObject {
     Q_DECLARE_TR_FUNCTIONS(SearchWatch)
 
 public:
-    explicit SearchWatch(TCacheFindForm& form);
+    explicit SearchWatch(MainForm& form);
     ~SearchWatch() override;
 
     // The search button started a search: the watch of the last one ends.
@@ -48,7 +48,7 @@ private:
     void copyNew(const QString& path, const QString& newName);
     void tell(const QString& text);
 
-    TCacheFindForm& f_;
+    MainForm& f_;
     bool searched_ = false;
     SearchCriteria criteria_;
     QString root_;

@@ -1,6 +1,6 @@
 #include "search/StreamRows.h"
 
-#include "base/Medium.h"
+#include "media/Medium.h"
 
 #include <QCoreApplication>
 

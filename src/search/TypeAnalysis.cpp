@@ -1,12 +1,12 @@
 #include "search/TypeAnalysis.h"
 
-#include "base/EntryProbe.h"
-#include "base/FileContent.h"
-#include "base/FileHead.h"
-#include "base/FileNames.h"
-#include "base/ProposedName.h"
+#include "analysis/EntryProbe.h"
+#include "media/FileContent.h"
+#include "media/FileHead.h"
+#include "names/FileNames.h"
+#include "names/ProposedName.h"
 #include "base/RowText.h"
-#include "core/CacheFind.h"
+#include "core/MainForm.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "search/ResultList.h"
@@ -58,14 +58,14 @@ void ShowMedium(QTreeWidgetItem* item, const RecognisedContent& content) {
 
 } // namespace
 
-void ReadFailures::report(TCacheFindForm& form) const {
+void ReadFailures::report(MainForm& form) const {
     if (count == 0) return;
     QString text = first;
     if (count > 1) text += TypeAnalysis::tr("\n\nНе прочитано файлов: %1. Их тип не определён.").arg(count);
     MessageBox::showError(&form, text);
 }
 
-TypeAnalysis::TypeAnalysis(TCacheFindForm& form, EventPump& pump) : f_(form), pump_(pump) {
+TypeAnalysis::TypeAnalysis(MainForm& form, EventPump& pump) : f_(form), pump_(pump) {
     connect(f_.miTypeAnalyze, &QAction::triggered, this, [this] { miTypeAnalyzeClick(); });
     connect(f_.cbAutoAnalyze, &QCheckBox::toggled, this, [this] { cbAutoAnalyzeClick(); });
 }

@@ -10,14 +10,14 @@
 class EventPump;
 struct ContentAnalysis;
 class QTreeWidgetItem;
-class TCacheFindForm;
+class MainForm;
 
 // Files of one search or one analysis walk that exist but could not be read. They count as unrecognised,
 // and the walk goes on; one message reports them when the walk is over.
 struct ReadFailures {
     int count = 0;
     QString first;
-    void report(TCacheFindForm& form) const;
+    void report(MainForm& form) const;
 };
 
 // Recognises the real type of found files from their first bytes and proposes names with the right
@@ -26,7 +26,7 @@ class TypeAnalysis final : public QObject {
     Q_DECLARE_TR_FUNCTIONS(TypeAnalysis)
 
 public:
-    TypeAnalysis(TCacheFindForm& form, EventPump& pump);
+    TypeAnalysis(MainForm& form, EventPump& pump);
 
     // prepared, when given, is the analysis of the row's content made as the search read it.
     void AnalyseRowType(int row, ReadFailures& failures, const ContentAnalysis* prepared = nullptr);
@@ -44,7 +44,7 @@ private:
     // Finds the rows of targets[from..] again after the list changed; -1 for a row no longer listed.
     void relocate(const std::vector<QTreeWidgetItem*>& targets, std::vector<int>& rows, int from);
 
-    TCacheFindForm& f_;
+    MainForm& f_;
     EventPump& pump_;
     IdenticalRows identical_;
 };

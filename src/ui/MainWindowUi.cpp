@@ -1,6 +1,6 @@
 #include "MainWindowUi.h"
 #include "Placement.h"
-#include "player/ThinTrackBar.h"
+#include "ui/ThinTrackBar.h"
 #include "ui/LazyStyleIcon.h"
 
 #include <QAction>

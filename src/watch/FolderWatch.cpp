@@ -1,7 +1,7 @@
 #include "watch/FolderWatch.h"
 
 #include "base/FileNameCodec.h"
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,10 +1,10 @@
 #include "watch/WatchRun.h"
 
 #include "base/FileNameCodec.h"
-#include "base/FileNames.h"
+#include "names/FileNames.h"
 #include "extract/CacheExtraction.h"
 #include "extract/ExtractOptions.h"
-#include "platform/ContentCopy.h"
+#include "media/ContentCopy.h"
 #include "platform/FolderListing.h"
 #include "watch/FolderWatch.h"
 

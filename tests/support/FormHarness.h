@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CacheFind.h"
+#include "window/CacheFind.h"
 
 #include <QTemporaryDir>
 #include <memory>

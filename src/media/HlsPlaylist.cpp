@@ -1,0 +1,81 @@
+#include "media/HlsPlaylist.h"
+
+#include "media/StreamAddress.h"
+
+#include <QUrl>
+
+namespace {
+
+QByteArray WithoutByteOrderMark(const QByteArray& text) {
+    return text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text;
+}
+
+// The value of NAME=value or NAME="value" in an attribute list.
+QByteArray Attribute(const QByteArray& list, const QByteArray& name) {
+    qsizetype at = 0;
+    const QByteArray wanted = name + QByteArray("=");
+    while ((at = list.indexOf(wanted, at)) >= 0) {
+        if (at == 0 || list.at(at - 1) == ',' || list.at(at - 1) == ':') break;
+        at += name.size();
+    }
+    if (at < 0) return {};
+    qsizetype start = at + name.size() + 1;
+    if (start < list.size() && list.at(start) == '"') {
+        const qsizetype close = list.indexOf('"', start + 1);
+        return list.mid(start + 1, close < 0 ? -1 : close - start - 1);
+    }
+    const qsizetype comma = list.indexOf(',', start);
+    return list.mid(start, comma < 0 ? -1 : comma - start).trimmed();
+}
+
+} // namespace
+
+QString ResolvedAddress(const QString& base, const QString& address) {
+    const QUrl reference(address, QUrl::TolerantMode);
+    if (!reference.isValid()) return {};
+    const QUrl resolved = QUrl(base, QUrl::TolerantMode).resolved(reference);
+    return NormalizedAddress(resolved.toString(QUrl::FullyEncoded));
+}
+
+bool LooksLikeHlsPlaylist(const QByteArray& head) {
+    return WithoutByteOrderMark(head).startsWith("#EXTM3U");
+}
+
+HlsPlaylist ParseHlsPlaylist(const QByteArray& text, const QString& playlistAddress) {
+    HlsPlaylist out;
+    const QByteArray body = WithoutByteOrderMark(text);
+    if (!body.startsWith("#EXTM3U")) return out;
+    bool sawSegmentTag = false;
+    qsizetype at = 0;
+    while (at < body.size()) {
+        qsizetype end = body.indexOf('\n', at);
+        if (end < 0) end = body.size();
+        const QByteArray line = body.mid(at, end - at).trimmed();
+        at = end + 1;
+        if (line.isEmpty()) continue;
+        if (line.startsWith('#')) {
+            if (line.startsWith("#EXTINF:")) {
+                sawSegmentTag = true;
+            } else if (line.startsWith("#EXT-X-STREAM-INF") || line.startsWith("#EXT-X-BYTERANGE")) {
+                // Other playlists, or ranges of one file: no segments to join here.
+                return HlsPlaylist();
+            } else if (line.startsWith("#EXT-X-KEY:")) {
+                const QByteArray method = Attribute(line.mid(11), "METHOD");
+                if (!method.isEmpty() && method != "NONE") out.encrypted = true;
+            } else if (line.startsWith("#EXT-X-MAP:")) {
+                const QByteArray list = line.mid(11);
+                if (!Attribute(list, "BYTERANGE").isEmpty()) return HlsPlaylist();
+                out.initAddress = ResolvedAddress(playlistAddress, QString::fromUtf8(Attribute(list, "URI")));
+            }
+            continue;
+        }
+        if (out.segments.size() >= HlsPlaylist::kMaxSegments) {
+            out.truncated = true;
+            break;
+        }
+        const QString segment = ResolvedAddress(playlistAddress, QString::fromUtf8(line));
+        if (!segment.isEmpty()) out.segments << segment;
+    }
+    out.media = sawSegmentTag && !out.segments.isEmpty();
+    return out;
+}
