@@ -31,6 +31,9 @@ bool RunStreamSection(const BenchOptions& options);
 // Makes the tooltip's frame of a 100 MB video (made with ffmpeg; skipped without it) through the window's
 // thumbnailer, and the window's longest pause meanwhile.
 bool RunFrameSection(const BenchOptions& options);
+// The built program's --watch: from a medium whole on disk to its copy, processor time while 50,000
+// entries are watched and nothing changes, memory after 10,000 media saved.
+bool RunWatchSection(const BenchOptions& options);
 
 // Starts the program's window and a bare QMainWindow, each in a fresh process, until shown and idle.
 bool RunStartupSection(const BenchOptions& options);

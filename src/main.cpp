@@ -5,6 +5,7 @@
 #include "window/CacheFind.h"
 #include "extract/CacheExtraction.h"
 #include "platform/InterruptCleanup.h"
+#include "watch/WatchRun.h"
 
 #include <QApplication>
 #include <optional>
@@ -23,6 +24,8 @@ int main(int argc, char* argv[]) {
     // The extraction needs no application object at all, so it runs without any window system.
     if (commandLine.action == CommandLine::Action::Extract)
         return RunExtraction(commandLine.extract, stdout, stderr);
+    if (commandLine.action == CommandLine::Action::Watch)
+        return RunWatch(commandLine.extract, stdout, stderr);
     int qtArgc = 1; // the command line is the program's own: Qt gets only the program's name
     QApplication app(qtArgc, argv);
     SetProgramIdentity();

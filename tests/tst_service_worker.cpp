@@ -4,17 +4,17 @@
 #include "PlantedDatabase.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
-#include "media/FileContent.h"
-#include "media/FileHead.h"
-#include "cache/FirefoxCacheStorage.h"
 #include "base/KeepGoing.h"
-#include "names/ProposedName.h"
 #include "base/RowText.h"
+#include "cache/FirefoxCacheStorage.h"
 #include "cache/SnappyFrames.h"
 #include "core/MessageBox.h"
 #include "extract/CacheExtraction.h"
 #include "extract/ExtractOptions.h"
 #include "media/ContentCopy.h"
+#include "media/FileContent.h"
+#include "media/FileHead.h"
+#include "names/ProposedName.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -63,8 +63,9 @@ QString ProfileFolder(const QString& browser) {
 // The files of a browser's service-worker store, with the path of the address each is kept under.
 QMap<QString, QString> StoreFiles(const QString& browser, const QString& root = {}) {
     const bool chromium = browser == QStringLiteral("chromium");
-    const QString folder = (root.isEmpty() ? ProfileFolder(browser) : root) +
-                           (chromium ? QStringLiteral("Service Worker/CacheStorage") : QStringLiteral("storage"));
+    const QString folder =
+        (root.isEmpty() ? ProfileFolder(browser) : root) +
+        (chromium ? QStringLiteral("Service Worker/CacheStorage") : QStringLiteral("storage"));
     QMap<QString, QString> out;
     QDirIterator it(folder, {chromium ? QStringLiteral("*_0") : QStringLiteral("*.final")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -84,7 +85,8 @@ QByteArray Readable(const ContentReader& content) {
 // A snappy-framed stream written chunk by chunk.
 QByteArray Chunk(quint8 type, const QByteArray& payload) {
     QByteArray out(1, char(type));
-    for (int i = 0; i < 3; ++i) out += char((payload.size() >> (8 * i)) & 0xff);
+    for (int i = 0; i < 3; ++i)
+        out += char((payload.size() >> (8 * i)) & 0xff);
     return out + payload;
 }
 QByteArray Crc(const QByteArray& data, bool right = true) {
@@ -105,28 +107,31 @@ QByteArray Identifier() {
 // The data in chunks of 64 KiB, as Firefox writes it.
 QByteArray Framed(const QByteArray& data) {
     QByteArray out = Identifier();
-    for (qsizetype at = 0; at < data.size(); at += 65536) out += Compressed(data.mid(at, 65536));
+    for (qsizetype at = 0; at < data.size(); at += 65536)
+        out += Compressed(data.mid(at, 65536));
     return out;
 }
 
 // Copies the Firefox fixture's store into a test tree; the path of the long medium's body there.
 QString CopyFirefoxStore(TestTree& tree, QString* cacheFolder) {
     const QString source = ProfileFolder(QStringLiteral("firefox"));
-    QDirIterator it(source + QStringLiteral("storage"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(source + QStringLiteral("storage"), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         tree.file(file.mid(source.size()), ReadAll(file));
     }
-    const QString body = StoreFiles(QStringLiteral("firefox"), tree.root()).value(QStringLiteral("/long-tone.wav"));
+    const QString body =
+        StoreFiles(QStringLiteral("firefox"), tree.root()).value(QStringLiteral("/long-tone.wav"));
     *cacheFolder = body.left(body.indexOf(QStringLiteral("/morgue/")) + 1);
     return body;
 }
 
-struct Extraction {
+struct ExtractionResult {
     int status = -1;
     QString out;
 };
-Extraction Extract(const QString& source, const QString& destination) {
+ExtractionResult Extract(const QString& source, const QString& destination) {
     ExtractRequest request;
     request.program = QStringLiteral("trovegleaner");
     request.source = QDir::cleanPath(source);
@@ -135,7 +140,7 @@ Extraction Extract(const QString& source, const QString& destination) {
     size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
     std::FILE* err = std::tmpfile();
-    Extraction result;
+    ExtractionResult result;
     result.status = RunExtraction(request, out, err);
     std::fclose(out);
     std::fclose(err);
@@ -177,7 +182,8 @@ private slots:
         QCOMPARE(recognised.type, QString(s.type));
         QVERIFY(recognised.whole);
         QVERIFY(recognised.address.startsWith(QStringLiteral("http://127.0.0.1:")));
-        if (*s.type) QCOMPARE(TypedFileName(QFileInfo(path).fileName(), recognised.address, recognised.type), s.name);
+        if (*s.type)
+            QCOMPARE(TypedFileName(QFileInfo(path).fileName(), recognised.address, recognised.type), s.name);
         TestTree out;
         QVERIFY(CopyContentFile(path, out.root() + "copy", ExistingTarget::Keep).copied());
         QCOMPARE(ReadAll(out.root() + "copy"), original);
@@ -209,7 +215,8 @@ private slots:
             const QString tip = item->toolTip(0);
             if (tip.contains(QStringLiteral("тот же файл: "))) {
                 ++twice;
-                QVERIFY2(tip.startsWith(QStringLiteral("http://127.0.0.1:")) && tip.contains(QStringLiteral("/tone.ogg")),
+                QVERIFY2(tip.startsWith(QStringLiteral("http://127.0.0.1:")) &&
+                             tip.contains(QStringLiteral("/tone.ogg")),
                          qPrintable(tip));
             }
         }
@@ -227,7 +234,7 @@ private slots:
         const QString folder = ProfileFolder(browser);
         const QMap<QString, QByteArray> before = Fingerprint(folder);
         TestTree destination;
-        const Extraction first = Extract(folder, destination.root());
+        const ExtractionResult first = Extract(folder, destination.root());
         QCOMPARE(first.status, 0);
         const QMap<QString, QString> expected{{"Test Tones - Sine 440.mp3", "originals/tagged-v2.mp3"},
                                               {"clip.mp4", "originals/clip.mp4"},
@@ -236,10 +243,12 @@ private slots:
                                               {"tone.ogg", "originals/tone.ogg"}};
         QCOMPARE(Entries(destination.root()), expected.keys());
         for (auto it = expected.begin(); it != expected.end(); ++it)
-            QVERIFY2(ReadAll(destination.root() + it.key()) == ReadAll(Data(it.value())), qPrintable(it.key()));
-        QVERIFY2(first.out.contains(QStringLiteral("1 the same as a medium saved above")), qPrintable(first.out));
+            QVERIFY2(ReadAll(destination.root() + it.key()) == ReadAll(Data(it.value())),
+                     qPrintable(it.key()));
+        QVERIFY2(first.out.contains(QStringLiteral("1 the same as a medium saved above")),
+                 qPrintable(first.out));
         const QMap<QString, QByteArray> saved = Fingerprint(destination.root());
-        const Extraction second = Extract(folder, destination.root());
+        const ExtractionResult second = Extract(folder, destination.root());
         QCOMPARE(second.status, 0);
         QCOMPARE(Fingerprint(destination.root()), saved);
         QCOMPARE(Fingerprint(folder), before);
@@ -319,21 +328,26 @@ private slots:
         const QStringList plain = PlantedDatabase::PlainTable(QStringLiteral("%1"));
         QTest::newRow("plain table") << plain << false << int(Result::Read) << "http://x/planted.wav";
         QTest::newRow("view over an endless recursive query")
-            << QStringList{QStringLiteral("CREATE VIEW entries AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                          "FROM c) SELECT '%1' AS response_body_id, 'http://x/' || i AS "
-                                          "request_url_no_query, '' AS request_url_query, NULL AS "
-                                          "response_body_disk_size FROM c")}
+            << QStringList{QStringLiteral(
+                   "CREATE VIEW entries AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                   "FROM c) SELECT '%1' AS response_body_id, 'http://x/' || i AS "
+                   "request_url_no_query, '' AS request_url_query, NULL AS "
+                   "response_body_disk_size FROM c")}
             << false << int(Result::NoTable) << "";
         QTest::newRow("virtual table")
-            << QStringList{QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(%1)").arg(QString(columns).remove(
-                               QRegularExpression(QStringLiteral(" (TEXT|INTEGER)")))),
-                           QStringLiteral("INSERT INTO entries VALUES ('%1', 'http://x/planted.wav', '', NULL)")}
+            << QStringList{QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(%1)")
+                               .arg(QString(columns).remove(
+                                   QRegularExpression(QStringLiteral(" (TEXT|INTEGER)")))),
+                           QStringLiteral(
+                               "INSERT INTO entries VALUES ('%1', 'http://x/planted.wav', '', NULL)")}
             << false << int(Result::NoTable) << "";
         QTest::newRow("triggers that would grow it")
-            << plain + QStringList{QStringLiteral("CREATE TRIGGER grow AFTER INSERT ON entries BEGIN INSERT INTO "
-                                                  "entries SELECT * FROM entries; END"),
-                                   QStringLiteral("CREATE TRIGGER again AFTER UPDATE ON entries BEGIN DELETE FROM "
-                                                  "entries; END")}
+            << plain +
+                   QStringList{
+                       QStringLiteral("CREATE TRIGGER grow AFTER INSERT ON entries BEGIN INSERT INTO "
+                                      "entries SELECT * FROM entries; END"),
+                       QStringLiteral("CREATE TRIGGER again AFTER UPDATE ON entries BEGIN DELETE FROM "
+                                      "entries; END")}
             << false << int(Result::Read) << "http://x/planted.wav";
         // An address past 16 KiB drops its query part; a value past 1 MiB ends the read there.
         QTest::newRow("long query part")
@@ -343,8 +357,9 @@ private slots:
             << false << int(Result::Read) << "http://x/planted.wav";
         QTest::newRow("20 MB address")
             << QStringList{QStringLiteral("CREATE TABLE entries (%1)").arg(columns),
-                           QStringLiteral("INSERT INTO entries VALUES ('%1', 'http://x/' || printf('%.*c', 20000000, "
-                                          "'a'), '', NULL)")}
+                           QStringLiteral(
+                               "INSERT INTO entries VALUES ('%1', 'http://x/' || printf('%.*c', 20000000, "
+                               "'a'), '', NULL)")}
             << false << int(Result::Read) << "";
         const QStringList slow = PlantedDatabase::SlowTable(QStringLiteral("%1"));
         QTest::newRow("rows that take minutes") << slow << false << int(Result::TimedOut) << "";
@@ -361,9 +376,11 @@ private slots:
         const QString body = CopyFirefoxStore(tree, &cache);
         const QString name = QFileInfo(body).completeBaseName();
         QStringList statements;
-        for (const QString& statement : schema) statements << QString(statement).replace(QStringLiteral("%1"), name);
+        for (const QString& statement : schema)
+            statements << QString(statement).replace(QStringLiteral("%1"), name);
         QString error;
-        QVERIFY2(PlantedDatabase::Plant(cache + QStringLiteral("caches.sqlite"), statements, &error), qPrintable(error));
+        QVERIFY2(PlantedDatabase::Plant(cache + QStringLiteral("caches.sqlite"), statements, &error),
+                 qPrintable(error));
         const QMap<QString, QByteArray> before = Fingerprint(tree.root());
         int asked = 0;
         const KeepGoingScope scope([&] { return !stop || ++asked < 3; });
@@ -424,14 +441,14 @@ private slots:
         const QByteArray good = Framed(data);
         QTest::newRow("whole") << good << true;
         QTest::newRow("uncompressed chunks and padding")
-            << Identifier() + Chunk(0x01, Crc(data.left(65536)) + data.left(65536)) + Chunk(0xfe, QByteArray(300, 0)) +
-                   Chunk(0x80, "skippable") + Identifier() + Compressed(data.mid(65536))
+            << Identifier() + Chunk(0x01, Crc(data.left(65536)) + data.left(65536)) +
+                   Chunk(0xfe, QByteArray(300, 0)) + Chunk(0x80, "skippable") + Identifier() +
+                   Compressed(data.mid(65536))
             << true;
         for (const int cut : {12, 13, 20, 1000, 65000, int(good.size()) - 5000, int(good.size()) - 1})
             QTest::addRow("cut at %d", cut) << good.left(cut) << false;
-        QTest::newRow("bad CRC, first chunk") << Identifier() + Compressed(data.left(65536), false) +
-                                                     Compressed(data.mid(65536))
-                                              << false;
+        QTest::newRow("bad CRC, first chunk")
+            << Identifier() + Compressed(data.left(65536), false) + Compressed(data.mid(65536)) << false;
         QTest::newRow("bad CRC, uncompressed")
             << Identifier() + Chunk(0x01, Crc(data.left(65536), false) + data.left(65536)) << false;
         QByteArray longer = good;
@@ -443,9 +460,10 @@ private slots:
         huge[13] = char(0x7f);
         QTest::newRow("length past any chunk") << huge << false;
         QTest::newRow("chunk shorter than its CRC") << Identifier() + Chunk(0x00, "ab") << false;
-        QTest::newRow("reserved chunk type") << Identifier() + Chunk(0x02, "data") + Compressed(data) << false;
-        QTest::newRow("identifier with other text") << Identifier() + Chunk(0xff, "sNaPpX") + Compressed(data.left(10))
-                                                    << false;
+        QTest::newRow("reserved chunk type")
+            << Identifier() + Chunk(0x02, "data") + Compressed(data) << false;
+        QTest::newRow("identifier with other text")
+            << Identifier() + Chunk(0xff, "sNaPpX") + Compressed(data.left(10)) << false;
         QTest::newRow("chunk inflating past 64 KiB") << Identifier() + Compressed(data.left(70000)) << false;
         QTest::newRow("uncompressed chunk past 64 KiB")
             << Identifier() + Chunk(0x01, Crc(data.left(65537)) + data.left(65537)) << false;
@@ -464,7 +482,8 @@ private slots:
         const ContentCopyResult copy = CopyContentFile(path, tree.root() + "tone.wav", ExistingTarget::Keep);
         QCOMPARE(copy.copied(), decodes);
         if (decodes) {
-            QCOMPARE(ReadAll(tree.root() + "tone.wav"), ReadAll(Data("originals-serviceworker/long-tone.wav")));
+            QCOMPARE(ReadAll(tree.root() + "tone.wav"),
+                     ReadAll(Data("originals-serviceworker/long-tone.wav")));
             QCOMPARE(RecogniseContent(path).type, QString("WAV"));
         } else {
             QCOMPARE(copy.problem, ContentCopyResult::Problem::Undecodable);
@@ -481,7 +500,10 @@ private slots:
         QTest::addColumn<bool>("cut");
         QTest::addColumn<bool>("whole");
         QTest::newRow("encoded, as Chromium keeps it")
-            << QByteArray("Content-Encoding\0gzip\0Content-Length\0" "99\0", 38) << false << true;
+            << QByteArray("Content-Encoding\0gzip\0Content-Length\0"
+                          "99\0",
+                          38)
+            << false << true;
         QTest::newRow("range of a larger whole")
             << QByteArray("Content-Range\0bytes 0-5657/90000\0", 33) << false << false;
         QTest::newRow("record cut short") << QByteArray("Content-Encoding\0gzip\0", 22) << true << true;
@@ -495,7 +517,8 @@ private slots:
         };
         QByteArray response = QByteArray("\x08\xc8\x01", 3) + field(2, "OK");
         const QList<QByteArray> parts = headers.split('\0');
-        for (int i = 0; i + 1 < parts.size(); i += 2) response += field(4, field(1, parts[i]) + field(2, parts[i + 1]));
+        for (int i = 0; i + 1 < parts.size(); i += 2)
+            response += field(4, field(1, parts[i]) + field(2, parts[i + 1]));
         QByteArray record = field(1, field(1, "GET")) + field(2, response);
         if (cut) record.chop(3);
         const QByteArray ogg = ReadAll(Data("originals/tone.ogg"));

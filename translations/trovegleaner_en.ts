@@ -298,6 +298,22 @@
         <translation>Drop the unrecognised</translation>
     </message>
     <message>
+        <source>Следить за папкой</source>
+        <translation>Watch the folder</translation>
+    </message>
+    <message>
+        <source>После поиска добавлять в список файлы, которые браузер кэширует</source>
+        <translation>After a search, add the files the browser caches to the list</translation>
+    </message>
+    <message>
+        <source>Копировать новые в</source>
+        <translation>Copy new ones to</translation>
+    </message>
+    <message>
+        <source>Файлы, найденные при слежении за папкой, копировать в эту папку</source>
+        <translation>Copy the files found while watching the folder into this folder</translation>
+    </message>
+    <message>
         <source>Автоматически удалять неопределившиеся</source>
         <translation>Remove files of unknown type automatically</translation>
     </message>
@@ -639,6 +655,45 @@
             <numerusform>; folders not read: %n</numerusform>
             <numerusform>; folders not read: %n</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>SearchWatch</name>
+    <message>
+        <source>Достигнут предел системы на число папок под наблюдением; за папкой &quot;%1&quot; наблюдение начнётся, когда он освободится</source>
+        <translation>The system's limit of watched folders is reached; &quot;%1&quot; will be watched once a watch is free</translation>
+    </message>
+    <message>
+        <source>Папка &quot;%1&quot; теперь под наблюдением</source>
+        <translation>&quot;%1&quot; is watched now</translation>
+    </message>
+    <message>
+        <source>Не удалось следить за папкой &quot;%1&quot;: %2</source>
+        <translation>Cannot watch the folder &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Очередь изменений переполнилась; папки прочитаны заново</source>
+        <translation>The queue of changes overflowed; the folders were read again</translation>
+    </message>
+    <message>
+        <source>Папка &quot;%1&quot; исчезла; ожидаю её появления</source>
+        <translation>The folder &quot;%1&quot; is gone; waiting for it to come back</translation>
+    </message>
+    <message>
+        <source>Папка &quot;%1&quot; снова на месте; слежу за ней</source>
+        <translation>The folder &quot;%1&quot; is back; watching it</translation>
+    </message>
+    <message>
+        <source>Новый файл в кэше: %1</source>
+        <translation>New file in the cache: %1</translation>
+    </message>
+    <message>
+        <source>Скопирован новый файл: %1</source>
+        <translation>New file copied: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось скопировать &quot;%1&quot; в &quot;%2&quot;: %3</source>
+        <translation>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</translation>
     </message>
 </context>
 <context>

@@ -35,6 +35,17 @@ struct Options {
                        "with the reason) or the output could not be written, 2 for bad usage (nothing "
                        "saved)."),
         QStringLiteral("source")};
+    QCommandLineOption watch{
+        QStringLiteral("watch"),
+        QStringLiteral(
+            "Save what --extract saves, then keep running and save each new medium of <source> "
+            "into the folder given as the argument as soon as the browser has cached all of it, "
+            "one line each, until interrupted (SIGINT, SIGTERM or SIGHUP: the count is printed, exit "
+            "status 0). With --partial, a medium that stays partial and unchanged for a minute is "
+            "saved as \"<name> (partial).<ext>\", and that copy is removed once the whole medium "
+            "is saved. Takes --types, --min-size, --newer-than, --partial, --tag and --json as "
+            "--extract does."),
+        QStringLiteral("source")};
     QCommandLineOption types{
         QStringLiteral("types"),
         QStringLiteral("With --extract: only these types, e.g. mp3,m4a,webm (flv, mp3, swf, "
@@ -78,9 +89,11 @@ struct Options {
             "Given a folder, the window opens with that folder in its search path.\n"
             "With --extract <source> <destination>, the media of <source> are saved into\n"
             "<destination> from the command line, e.g.\n"
-            "  trovegleaner --extract ~/.cache/chromium/Default/Cache/Cache_Data ~/Music/saved"));
-        parser.addOptions(
-            {help, version, printPathBox, extract, types, minSize, newerThan, dryRun, tag, json, partial});
+            "  trovegleaner --extract ~/.cache/chromium/Default/Cache/Cache_Data ~/Music/saved\n"
+            "With --watch <source> <destination>, the same, and then each medium the browser\n"
+            "caches later, until interrupted."));
+        parser.addOptions({help, version, printPathBox, extract, watch, types, minSize, newerThan, dryRun,
+                           tag, json, partial});
         parser.addPositionalArgument(
             QStringLiteral("folder"),
             QStringLiteral("The folder to search, e.g. a browser's cache folder; with "
@@ -129,16 +142,31 @@ bool IsOpenableFolder(const QString& path) {
     return FolderListing(FileNameCodec::encode(path)).isOpen();
 }
 
-// --extract SOURCE DEST with its filters; a usage error for anything missing or malformed.
+// How long a medium not known to be whole stays unchanged before --watch saves it; tests shorten it.
+qint64 WatchQuietSecs() {
+    bool ok = false;
+    const qint64 secs = qEnvironmentVariableIntValue("TROVEGLEANER_WATCH_QUIET_SECS", &ok);
+    return ok && secs >= 0 ? secs : 60;
+}
+
+// --extract SOURCE DEST or --watch SOURCE DEST with their filters; a usage error for anything missing or
+// malformed.
 CommandLine ExtractCommand(const QCommandLineParser& parser, const Options& options, const QString& program) {
+    const bool watching = parser.isSet(options.watch);
+    const QString command = watching ? QStringLiteral("--watch") : QStringLiteral("--extract");
+    if (watching && parser.isSet(options.extract))
+        return UsageError(program, QStringLiteral("--extract and --watch cannot be given together."));
+    if (watching && parser.isSet(options.dryRun))
+        return UsageError(program, QStringLiteral("--dry-run is only for --extract."));
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() != 1) {
         return UsageError(program,
-                          QStringLiteral("--extract needs a source folder and one destination folder."));
+                          command + QStringLiteral(" needs a source folder and one destination folder."));
     }
     ExtractRequest request;
     request.program = program;
-    const QString source = parser.value(options.extract);
+    if (watching) request.quietSecs = WatchQuietSecs();
+    const QString source = parser.value(watching ? options.watch : options.extract);
     request.source = source.isEmpty() ? QString() : AbsolutePath(source);
     if (request.source.isEmpty() || !IsOpenableFolder(request.source)) {
         return UsageError(program, QStringLiteral("not a folder that can be opened: ") + source);
@@ -158,7 +186,7 @@ CommandLine ExtractCommand(const QCommandLineParser& parser, const Options& opti
     request.json = parser.isSet(options.json);
 
     CommandLine result;
-    result.action = CommandLine::Action::Extract;
+    result.action = watching ? CommandLine::Action::Watch : CommandLine::Action::Extract;
     result.extract = request;
     return result;
 }
@@ -175,12 +203,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(options.version)) return Printed(ProgramTitle() + QLatin1Char('\n'));
     if (!parsed) return UsageError(program, parser.errorText());
 
-    if (parser.isSet(options.extract)) return ExtractCommand(parser, options, program);
+    if (parser.isSet(options.extract) || parser.isSet(options.watch))
+        return ExtractCommand(parser, options, program);
     for (const QCommandLineOption* only : {&options.types, &options.minSize, &options.newerThan,
                                            &options.dryRun, &options.tag, &options.json}) {
         if (parser.isSet(*only)) {
             return UsageError(program, QStringLiteral("--") + only->names().constFirst() +
-                                           QStringLiteral(" is only for --extract."));
+                                           (only == &options.dryRun
+                                                ? QStringLiteral(" is only for --extract.")
+                                                : QStringLiteral(" is only for --extract and --watch.")));
         }
     }
 

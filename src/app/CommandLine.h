@@ -11,7 +11,8 @@ struct CommandLine {
     enum class Action {
         OpenWindow,   // the usual start, optionally with a folder for the path box
         PrintAndExit, // help, version or a usage error: print `text` and exit with `exitStatus`
-        Extract       // save the media of a folder without a window (`extract`)
+        Extract,      // save the media of a folder without a window (`extract`)
+        Watch         // the same, then keep saving what the folder gets (`extract`, with quietSecs set)
     };
     static constexpr int kBadUsage = 2;
 

@@ -83,6 +83,12 @@ bool TTrayIcon::RemoveIcon() {
     return trayAvailable();
 }
 
+bool TTrayIcon::ShowMessage(const QString& title, const QString& text) {
+    if (!trayAvailable() || !systemIcon_ || !systemIcon_->isVisible()) return false;
+    systemIcon_->showMessage(title, text, QSystemTrayIcon::Information);
+    return true;
+}
+
 bool TTrayIcon::trayAvailable() const {
     return trayCheck_ ? trayCheck_() : QSystemTrayIcon::isSystemTrayAvailable();
 }

@@ -46,6 +46,8 @@ public:
     bool UpdateIcon();
     bool RemoveIcon();
 
+    // A balloon message at the icon; false when the icon is in no tray (the caller tells it otherwise).
+    bool ShowMessage(const QString& title, const QString& text);
     // Whether the desktop has a tray: the system's answer unless a test pretends otherwise.
     bool trayAvailable() const;
     void setTrayAvailableCheck(std::function<bool()> check) { trayCheck_ = std::move(check); }

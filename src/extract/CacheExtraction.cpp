@@ -1,25 +1,26 @@
 #include "extract/CacheExtraction.h"
 
-#include "media/AssembledMedia.h"
-#include "cache/DamagedEntry.h"
 #include "analysis/EntryProbe.h"
-#include "media/FileContent.h"
-#include "media/FileHead.h"
 #include "base/FileNameCodec.h"
-#include "names/FileNames.h"
+#include "cache/DamagedEntry.h"
 #include "cache/FirefoxCacheStorage.h"
-#include "names/Id3v1Tag.h"
-#include "media/IdenticalMedia.h"
-#include "names/NameSanitizer.h"
-#include "names/ProposedName.h"
 #include "cache/SparseEntry.h"
-#include "media/StreamAssembly.h"
-#include "names/TagFromName.h"
 #include "extract/ExtractOptions.h"
 #include "extract/ExtractOutput.h"
 #include "extract/SourceWalk.h"
 #include "extract/TagGrowth.h"
+#include "media/AssembledMedia.h"
 #include "media/ContentCopy.h"
+#include "media/FileContent.h"
+#include "media/FileHead.h"
+#include "media/IdenticalMedia.h"
+#include "media/StreamAddress.h"
+#include "media/StreamAssembly.h"
+#include "names/FileNames.h"
+#include "names/Id3v1Tag.h"
+#include "names/NameSanitizer.h"
+#include "names/ProposedName.h"
+#include "names/TagFromName.h"
 #include "platform/FolderListing.h"
 
 #include <QHash>
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <new>
 #include <optional>
 #include <set>
@@ -89,31 +91,77 @@ void RememberSavedMedia(const QByteArray& folder, const QString& folderText, Ide
     }
 }
 
+// The latest change of any of the medium's files, in seconds since the epoch.
+qint64 LastChangeSecs(const MediumLayout& medium, qint64 fileSecs) {
+    qint64 last = fileSecs;
+    for (const QString& piece : medium.pieces) {
+        struct stat st {};
+        if (::stat(FileNameCodec::encode(piece).constData(), &st) == 0)
+            last = std::max<qint64>(last, st.st_mtime);
+    }
+    return last;
+}
+
+} // namespace
+
 class Extraction final {
 public:
-    Extraction(const ExtractRequest& request, std::FILE* out, std::FILE* err)
+    Extraction(const ExtractRequest& request, std::FILE* out, std::FILE* err, ExtractionHooks hooks = {})
         : r_(request), err_(err), output_(out, err, request.json),
-          destination_(WithTrailingBackslash(request.destination)) {}
+          destination_(WithTrailingBackslash(request.destination)), hooks_(std::move(hooks)) {}
 
     int run() {
-        if (!prepareDestination()) return kBadUsage;
+        if (!prepare()) return kBadUsage;
+        walkAll();
+        return finish();
+    }
+
+    bool prepare() {
+        if (!prepareDestination()) return false;
         // A reader that went away (`| head`) makes the writes fail with EPIPE: the run stops there
         // instead of ending without a word.
         std::signal(SIGPIPE, SIG_IGN);
-        SourceWalk walk([this](const WalkedFile& file) { handleFileSafely(file); },
-                        [this](const QString& folder, int error) { folderFailure(folder, error); });
-        // The streams of a folder are joined before its files are visited; the open paths are the folder's
-        // only while it is walked.
-        walk.onFolder([this](const QString& openPrefix, int folderFd, const QStringList& names) {
-            readFolderEntries(openPrefix, folderFd, names);
-        });
-        walk.skipFolder(destinationId_);
-        walk.run(FileNameCodec::encode(r_.source), r_.source);
+        return true;
+    }
+
+    void walkAll() { walkFolder(FileNameCodec::encode(r_.source), r_.source, true, nullptr); }
+
+    // The named files of one folder (all of them without names), the sparse entries whose ranges are
+    // named and the streams any named file is a piece of.
+    void readFolder(const QByteArray& folder, const QString& folderText, const std::set<QByteArray>* names) {
+        if (!names) {
+            walkFolder(folder, folderText, false, nullptr);
+            return;
+        }
+        QSet<QString> wanted;
+        for (const QByteArray& raw : *names) {
+            const QString name = FileNameCodec::decode(raw);
+            wanted.insert(name);
+            // A sparse entry grows in its ranges file and is read with its "_0".
+            if (IsSparseRangesName(name)) wanted.insert(name.left(name.size() - 1) + u'0');
+        }
+        walkFolder(folder, folderText, false, &wanted);
+    }
+
+    const std::pair<quint64, quint64>& destinationId() const { return destinationId_; }
+    bool outputLost() const { return output_.error() != 0; }
+
+    int finish() {
         AssembledMedia::clear();
         FirefoxCacheStorageForget();
-        if (walk.linksOut() > 0)
-            output_.count(
-                QStringLiteral("%1 links leading out of the source not followed").arg(walk.linksOut()));
+        if (r_.quietSecs >= 0) {
+            // A watch: what it saved and what failed; the other counts grow with each reading again.
+            if (!output_.error())
+                output_.count(QStringLiteral("%1 saved, %2 failed").arg(saved_).arg(failed_));
+            const bool written = output_.finish();
+            if (!written)
+                Print(err_, r_.program + QStringLiteral(": cannot write the output: ") +
+                                SystemReason(output_.error()));
+            std::fflush(err_);
+            return written ? 0 : 1;
+        }
+        if (linksOut_ > 0)
+            output_.count(QStringLiteral("%1 links leading out of the source not followed").arg(linksOut_));
         if (alreadySaved_ + duplicates_ > 0)
             output_.count(
                 QStringLiteral(
@@ -151,6 +199,28 @@ public:
     }
 
 private:
+    void walkFolder(const QByteArray& folder, const QString& folderText, bool subfolders,
+                    const QSet<QString>* wanted) {
+        wanted_ = wanted;
+        wantedMains_.clear();
+        SourceWalk walk(
+            [this](const WalkedFile& file) {
+                if (!wanted_ || wanted_->contains(file.name) || wantedMains_.contains(file.name))
+                    handleFileSafely(file);
+            },
+            [this](const QString& failed, int error) { folderFailure(failed, error); });
+        // The streams of a folder are joined before its files are visited; the open paths are the folder's
+        // only while it is walked.
+        walk.onFolder([this](const QString& openPrefix, int folderFd, const QStringList& names) {
+            readFolderEntries(openPrefix, folderFd, names);
+        });
+        walk.skipFolder(destinationId_);
+        walk.setSubfolders(subfolders);
+        walk.run(folder, folderText);
+        linksOut_ += walk.linksOut();
+        wanted_ = nullptr;
+    }
+
     void usageError(const QString& message) {
         Print(err_, r_.program + QStringLiteral(": ") + message);
         std::fflush(err_);
@@ -173,7 +243,7 @@ private:
 
     // Whatever one file does, it is that file's failure: the run goes on with the next.
     void handleFileSafely(const WalkedFile& file) {
-        if (output_.error()) return;
+        if (output_.error() || (hooks_.stop && hooks_.stop())) return;
         try {
             handleFile(file);
         } catch (const std::bad_alloc&) {
@@ -228,22 +298,59 @@ private:
         entries_.clear();
         groupingFailed_.clear();
         groupingFailureTold_ = false;
+        segmentNames_.clear();
+        const ProbedRows rows{r_.boundSecs, r_.minimumSize};
+        if (wanted_) {
+            // A folder read again for a few files reads those alone, unless one of them may belong to a
+            // stream: then every entry's facts are needed to join it.
+            std::vector<QByteArray> few;
+            for (const QString& name : names) {
+                if (StreamAssembly::MayBeCacheEntry(name) && wanted_->contains(name))
+                    few.push_back(FileNameCodec::encode(name));
+            }
+            std::vector<ProbedEntry> probes =
+                ProbeFolderEntries(folderFd, openPrefix, few, std::vector<char>(few.size(), 1), {}, rows);
+            const bool streamPiece = std::any_of(probes.begin(), probes.end(), [](const ProbedEntry& p) {
+                return p.opened && (p.facts.kind != StreamAssembly::EntryFacts::Kind::Other ||
+                                    ParseSliceAddress(p.facts.address).ranged);
+            });
+            if (!streamPiece) {
+                entries_.take(std::move(probes), few);
+                return;
+            }
+        }
         std::vector<QByteArray> entries;
+        std::vector<char> analyse;
         for (const QString& name : names) {
-            if (StreamAssembly::MayBeCacheEntry(name)) entries.push_back(FileNameCodec::encode(name));
+            if (!StreamAssembly::MayBeCacheEntry(name)) continue;
+            entries.push_back(FileNameCodec::encode(name));
+            // Reading a folder again for a few files analyses those only.
+            analyse.push_back(!wanted_ || wanted_->contains(name));
         }
         if (entries.empty()) return;
+        std::vector<std::shared_ptr<const AssembledStream>> streams;
         try {
-            entries_.take(ProbeFolderEntries(folderFd, openPrefix, entries,
-                                             std::vector<char>(entries.size(), 1), {},
-                                             {r_.boundSecs, r_.minimumSize}),
-                          entries);
+            std::vector<ProbedEntry> probes =
+                ProbeFolderEntries(folderFd, openPrefix, entries, analyse, {}, rows);
+            if (r_.quietSecs >= 0) rememberSegmentNames(probes, entries);
+            streams = entries_.take(std::move(probes), entries);
         } catch (const std::bad_alloc&) {
             // The folder's cache entries are its failure (one, told with its first entry); its other files
             // and the other folders are saved.
             AssembledMedia::clear();
             entries_.clear();
             groupingFailed_ = openPrefix;
+            return;
+        }
+        if (!wanted_) return;
+        // A stream is read again when any of its pieces changed: it is saved with its main file.
+        for (const auto& stream : streams) {
+            const QStringList& pieces = stream->layout.pieces;
+            for (const QString& piece : pieces) {
+                if (!wanted_->contains(piece.mid(piece.lastIndexOf(u'/') + 1))) continue;
+                wantedMains_.insert(pieces.first().mid(pieces.first().lastIndexOf(u'/') + 1));
+                break;
+            }
         }
     }
 
@@ -319,6 +426,8 @@ private:
             return;
         }
         if (!content.entry.isEntry() && LooksLikeDamagedFirefoxEntry(file.path, file.openPath)) {
+            // While watching, an entry written moments ago is most likely still being written.
+            if (r_.quietSecs >= 0 && std::time(nullptr) - st.modifiedSecs <= r_.quietSecs + 1) return;
             failure(file.path,
                     QStringLiteral("a damaged cache entry (its records cannot be read); not saved"));
             return;
@@ -332,6 +441,7 @@ private:
             ++partial_;
             return;
         }
+        if (deferredWhileChanging(file, content)) return;
         // Once per medium: one identical to a medium saved before, in this run or earlier, is not saved.
         if (const int same = known_.find(file.path, content.size, IdenticalMedia::Kind::Medium,
                                          reader ? &*reader : nullptr, prepared->print);
@@ -393,10 +503,63 @@ private:
         // A dry run's copy would get the tag as well.
         if (r_.dryRun && tagged) size += TaggedCopyGrowth(tag_, file.openPath, proposed);
         if (r_.dryRun) planned_.insert(saved);
-        known_.add(file.path, content.size);
+        // A watch outlives the cache's files (dropped, renamed, evicted): the copy, when it holds just the
+        // medium's bytes, is what a later medium is compared with.
+        if (r_.quietSecs >= 0 && !tagged && !r_.dryRun)
+            known_.add(destination_ + saved, size, IdenticalMedia::Kind::PlainFile);
+        else
+            known_.add(file.path, content.size);
         ++saved_;
         output_.medium({content.type, size, saved, file.path, content.address, ContentExtent(content),
                         prepared->facts.durationSeconds, prepared->site});
+        if (hooks_.saved && !r_.dryRun) hooks_.saved(file.path, destination_ + saved, content.whole);
+    }
+
+    // The address a numbered join of each segment would be named after (the grouping takes the facts).
+    void rememberSegmentNames(const std::vector<ProbedEntry>& probes, const std::vector<QByteArray>& names) {
+        using Kind = StreamAssembly::EntryFacts::Kind;
+        for (size_t i = 0; i < probes.size() && i < names.size(); ++i) {
+            const ProbedEntry& p = probes[i];
+            if (!p.opened || (p.facts.kind != Kind::Transport && p.facts.kind != Kind::Fragment)) continue;
+            const NumberedAddress numbered = ParseNumberedAddress(p.facts.address);
+            if (numbered.number >= 0)
+                segmentNames_.insert(FileNameCodec::decode(names[i]), CommonSegmentAddress(numbered.key));
+        }
+    }
+
+    static QString NameOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+    // Whether more pieces may still join the medium: a segment alone, segments joined by their numbers
+    // alone (no playlist or manifest says where they end), slices of a resource of unknown size.
+    bool moreMayFollow(const WalkedFile& file, const MediumLayout& medium) {
+        using Kind = StreamAssembly::EntryFacts::Kind;
+        if (medium.joinedPieces == 0) {
+            const ProbedEntry* probe = entries_.find(file.name);
+            return probe && probe->opened &&
+                   (probe->facts.kind == Kind::Transport || probe->facts.kind == Kind::Fragment ||
+                    probe->facts.kind == Kind::Init);
+        }
+        if (medium.nameAddress.isEmpty()) return medium.totalSize < 0;
+        // A numbered join is named after its segments' common address, a listed one after its list.
+        for (qsizetype i = 1; i < medium.pieces.size(); ++i) {
+            const auto common = segmentNames_.constFind(NameOf(medium.pieces[i]));
+            if (common != segmentNames_.constEnd()) return *common == medium.nameAddress;
+        }
+        return false;
+    }
+
+    // While watching, a medium not known to be whole (a part, or pieces joined by their numbers alone,
+    // which more may follow) is saved only once none of its files changed for the quiet time.
+    bool deferredWhileChanging(const WalkedFile& file, const RecognisedContent& content) {
+        if (r_.quietSecs < 0) return false;
+        const MediumLayout& medium = content.medium;
+        if (content.whole && !moreMayFollow(file, medium)) return false;
+        // Times are whole seconds: the change may have been up to a second after the one written.
+        const qint64 due = LastChangeSecs(medium, file.stat.modifiedSecs) + 1 + r_.quietSecs;
+        if (std::time(nullptr) >= due) return false;
+        if (hooks_.deferred)
+            hooks_.deferred(file.path.left(file.path.size() - file.name.size()), file.rawName, due);
+        return true;
     }
 
     static bool Exists(const QString& path) {
@@ -409,6 +572,7 @@ private:
     // What reading the cache entries of the folder being walked found.
     FolderEntries entries_;
     QString groupingFailed_; // the open prefix of the folder whose streams could not be joined
+    int linksOut_ = 0;       // links that lead out of the source, not followed
     bool groupingFailureTold_ = false;
     ExtractOutput output_;
     const QString destination_;
@@ -426,10 +590,37 @@ private:
     int alreadySaved_ = 0;
     int duplicates_ = 0;
     IdenticalMedia known_;
+    ExtractionHooks hooks_;
+    const QSet<QString>* wanted_ = nullptr; // the files read again, while a folder is read for them
+    QSet<QString> wantedMains_;             // the streams they are pieces of
+    QHash<QString, QString>
+        segmentNames_; // watching: the folder's numbered segments and their common address
 };
-
-} // namespace
 
 int RunExtraction(const ExtractRequest& request, std::FILE* out, std::FILE* err) {
     return Extraction(request, out, err).run();
+}
+
+ExtractionRun::ExtractionRun(const ExtractRequest& request, std::FILE* out, std::FILE* err,
+                             ExtractionHooks hooks)
+    : impl_(std::make_unique<Extraction>(request, out, err, std::move(hooks))) {}
+ExtractionRun::~ExtractionRun() = default;
+bool ExtractionRun::prepare() {
+    return impl_->prepare();
+}
+void ExtractionRun::walkAll() {
+    impl_->walkAll();
+}
+void ExtractionRun::readFolder(const QByteArray& folder, const QString& folderText,
+                               const std::set<QByteArray>* names) {
+    impl_->readFolder(folder, folderText, names);
+}
+std::pair<quint64, quint64> ExtractionRun::destinationId() const {
+    return impl_->destinationId();
+}
+bool ExtractionRun::outputLost() const {
+    return impl_->outputLost();
+}
+int ExtractionRun::finish() {
+    return impl_->finish();
 }

@@ -16,8 +16,11 @@ struct ExtractRequest {
     qint64 boundSecs = std::numeric_limits<qint64>::min(); // files last written earlier are left out
     bool dryRun = false;
     bool writeTags = false;
-    bool json = false; // one JSON object per medium instead of the tab-separated line
+    bool json = false;    // one JSON object per medium instead of the tab-separated line
     bool partial = false; // media kept only in part are saved as "<name> (partial).<ext>"
+    // Watching (--watch): a medium not known to be whole is saved only once its files have not changed
+    // for this many seconds; -1: a single run, which saves what it finds at once.
+    qint64 quietSecs = -1;
 };
 
 // Every type text the type analysis gives.

@@ -119,6 +119,7 @@ void SourceWalk::walk(int folderFd, const QString& folderText) {
     }
     ::closedir(dir);
     std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
+    if (!subfolders_) folders.clear();
     std::sort(folders.begin(), folders.end());
     const QString folderPrefix =
         ProcessFoldersVisible() ? QStringLiteral("/proc/self/fd/%1/").arg(folderFd) : folderText;

@@ -41,6 +41,8 @@ public:
     void onFolder(FolderVisitor visitor) { onFolder_ = std::move(visitor); }
     // The folder (device and inode) that is never entered.
     void skipFolder(std::pair<quint64, quint64> id) { skipped_ = id; }
+    // Whether subfolders are walked (the default).
+    void setSubfolders(bool walked) { subfolders_ = walked; }
     void run(const QByteArray& root, const QString& rootText);
     // Links that led out of the walked folder (or nowhere one could tell) and were not followed.
     int linksOut() const { return linksOut_; }
@@ -66,4 +68,5 @@ private:
     std::set<std::pair<quint64, quint64>> walked_;
     QByteArray rootReal_; // the walked folder's real path
     int linksOut_ = 0;
+    bool subfolders_ = true;
 };

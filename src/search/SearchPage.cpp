@@ -1,17 +1,17 @@
 #include "search/SearchPage.h"
 
-#include "media/AssembledMedia.h"
 #include "base/FileNameCodec.h"
-#include "names/FileNames.h"
-#include "cache/FirefoxCacheStorage.h"
 #include "base/RowText.h"
-#include "core/MainForm.h"
+#include "cache/FirefoxCacheStorage.h"
 #include "core/EnterKey.h"
 #include "core/HistoryList.h"
+#include "core/MainForm.h"
 #include "core/MessageBox.h"
 #include "core/ResultRow.h"
 #include "desktop/SelectFolderDialog.h"
+#include "media/AssembledMedia.h"
 #include "media/ContentCopy.h"
+#include "names/FileNames.h"
 #include "platform/FolderListing.h"
 #include "search/FolderScan.h"
 #include "search/ListMemory.h"
@@ -124,7 +124,8 @@ void SearchPage::Search(SearchKind kind) {
         // The new rows come in the order they are found: no column's order is shown any more.
         f_.lwFiles->header()->setSortIndicatorShown(false);
         const QString sixthCaption = f_.cbAutoAnalyze->isChecked() ? TypeCaption() : AttributesCaption();
-        if (f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType)) != sixthCaption) {
+        if (f_.lwFiles->headerItem()->text(ResultRow::ColumnOf(ResultRow::AttributesOrType)) !=
+            sixthCaption) {
             f_.lwFiles->headerItem()->setText(ResultRow::ColumnOf(ResultRow::AttributesOrType), sixthCaption);
         }
     };
@@ -161,6 +162,7 @@ void SearchPage::Search(SearchKind kind) {
 
     if (automatic) clearList();
 
+    if (searchStarted) searchStarted();
     SetSearchRunning(true);
     ++f_.SearchGeneration;
     f_.SearchRoot = WithTrailingBackslash(f_.cbPath->currentText());
@@ -173,11 +175,12 @@ void SearchPage::Search(SearchKind kind) {
     const quint64 generation = f_.SearchGeneration;
     bool finished = false;
     try {
-        scan.run(criteria, [this, &scan, &finished] {
+        scan.run(criteria, [this, &scan, &finished, &criteria] {
             finished = true;
             SetSearchRunning(false);
             f_.sbPanel0->setText(tr("Всего было найдено %n файлов", "", f_.lwFiles->topLevelItemCount()));
             AppendUnreadableFolders(scan.unreadableFolders());
+            if (searchFinished) searchFinished(criteria);
         });
         // Stopped: the status tells what was found until then (a newer search owns the status).
         if (!finished && f_.SearchGeneration == generation) {

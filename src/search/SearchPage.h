@@ -6,6 +6,7 @@
 
 class EventPump;
 struct ContentAnalysis;
+struct SearchCriteria;
 class QTreeWidgetItem;
 struct ReadFailures;
 class MainForm;
@@ -37,7 +38,11 @@ public:
     void bExtPlusClick();
 
     // Called by the search with each new row while types are analysed; set by the analysis subsystem.
-    std::function<void(QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared)> analyseRow;
+    std::function<void(QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared)>
+        analyseRow;
+    // A search starts, and one ran to its end with these criteria; set by the watch of the folder.
+    std::function<void()> searchStarted;
+    std::function<void(const SearchCriteria& criteria)> searchFinished;
     // Stops the preview player when a search starts while it plays; set by the player subsystem.
     std::function<bool()> stopPlaybackIfPlaying;
 

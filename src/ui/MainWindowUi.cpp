@@ -216,6 +216,9 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     cbHideUnknown = checkBox(p, QStringLiteral("cbHideUnknown"), 332, 54, 221,
                              tr("Отсеивать неопределившиеся"),
                              tr("Автоматически удалять неопределившиеся"));
+    // The watch of the searched folder (search/SearchWatch.h), between the two check boxes of its row.
+    cbWatch = checkBox(p, QStringLiteral("cbWatch"), 156, 54, 170, tr("Следить за папкой"),
+                       tr("После поиска добавлять в список файлы, которые браузер кэширует"));
 
     cbDate = checkBox(p, QStringLiteral("cbDate"), 8, 104, 96, tr("дата позже"));
     bFarAway = pushButton(p, QStringLiteral("bFarAway"), 108, 102, 57, 21, tr("давно"),
@@ -336,6 +339,9 @@ void MainWindowUi::setupUi(QMainWindow* form) {
         historyBox(p, QStringLiteral("cbFolders"), 48, 24, 441, tr("папка для копирования"));
     bMinus = textSpeedButton(p, QStringLiteral("bMinus"), 496, 24, 23, 22, QString(), QStringLiteral("-"));
     bPlus = textSpeedButton(p, QStringLiteral("bPlus"), 520, 24, 23, 22, QString(), QStringLiteral("+"));
+    // Above the folder box it names: the watch copies each new medium there.
+    cbCopyNew = checkBox(p, QStringLiteral("cbCopyNew"), 48, 3, 441, tr("Копировать новые в"),
+                         tr("Файлы, найденные при слежении за папкой, копировать в эту папку"));
     // bErase shares bClear's place; the deletion option moves them apart.
     bClear = glyphButton(p, QStringLiteral("bClear"), 8, 72, 97, 33, tr("Очистить"),
                          tr("Очистить список от выделенных файлов (Del)"),

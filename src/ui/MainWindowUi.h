@@ -53,6 +53,7 @@ struct MainWindowUi {
     QLineEdit* eSize = nullptr;
     QLabel* lKbytes = nullptr;
     QCheckBox* cbHideUnknown = nullptr;
+    QCheckBox* cbWatch = nullptr;
     QCheckBox* cbDate = nullptr;
     QPushButton* bFarAway = nullptr;
     QDateEdit* dtpDate = nullptr;
@@ -93,6 +94,7 @@ struct MainWindowUi {
     // Copy page
     QToolButton* bOpenFolder = nullptr;
     QComboBox* cbFolders = nullptr;
+    QCheckBox* cbCopyNew = nullptr;
     QToolButton* bMinus = nullptr;
     QToolButton* bPlus = nullptr;
     QPushButton* bClear = nullptr;

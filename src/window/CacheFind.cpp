@@ -17,6 +17,7 @@
 #include "ui/ColumnFill.h"
 #include "search/ResultList.h"
 #include "search/SearchPage.h"
+#include "search/SearchWatch.h"
 #include "search/TypeAnalysis.h"
 
 #include <QApplication>
@@ -56,6 +57,9 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : MainForm(parent) {
     search_->analyseRow = [this](QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared) {
         analysis_->AnalyseNewRow(row, failures, prepared);
     };
+    watch_ = std::make_unique<SearchWatch>(*this);
+    search_->searchStarted = [this] { watch_->searchStarted(); };
+    search_->searchFinished = [this](const SearchCriteria& criteria) { watch_->searchFinished(criteria); };
     search_->stopPlaybackIfPlaying = [this] {
         if (!IsPlaying()) return false;
         StopPlayback();
@@ -69,6 +73,7 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : MainForm(parent) {
 TCacheFindForm::~TCacheFindForm() {
     // Stop a running scan's levels from touching the window while it goes away.
     Searching = false;
+    watch_.reset();
     delete helpForm_;
     FormDestroy();
 }

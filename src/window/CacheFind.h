@@ -11,6 +11,7 @@ class SettingsStore;
 class ResultList;
 class FileOperations;
 class SearchPage;
+class SearchWatch;
 class TypeAnalysis;
 class THelpForm;
 class TTrayIcon;
@@ -83,6 +84,7 @@ private:
     EventPump scanPump_;
     std::unique_ptr<PlaybackControl> playback_;
     std::unique_ptr<SearchPage> search_;
+    std::unique_ptr<SearchWatch> watch_;
     std::unique_ptr<FileOperations> fileOps_;
     std::unique_ptr<ResultList> resultList_;
     std::unique_ptr<RenamePage> rename_;

@@ -11,6 +11,7 @@ source "$(dirname "$0")/common.sh"
 sizes=(16 22 24 32 48 64 128 256)
 expected=(
     bin/trovegleaner
+    lib/systemd/user/trovegleaner-watch@.service
     share/applications/trovegleaner.desktop
     share/icons/hicolor/scalable/apps/trovegleaner.svg
     share/metainfo/trovegleaner.metainfo.xml
@@ -72,6 +73,13 @@ grep -q '<id>trovegleaner</id>' "$metainfo" || fail "the AppStream id is not the
 grep -q '<launchable type="desktop-id">trovegleaner.desktop</launchable>' "$metainfo" ||
     fail "the AppStream data does not launch trovegleaner.desktop"
 grep -q '<binary>trovegleaner</binary>' "$metainfo" || fail "the AppStream data does not provide the program"
+
+# The user unit starts the installed program's watch with the instance's settings, and is enabled per user.
+unit=$prefix/lib/systemd/user/trovegleaner-watch@.service
+grep -qE '^ExecStart=/[^ ]*/trovegleaner --watch \$\{SOURCE\} \$\{DEST\} \$OPTIONS$' "$unit" ||
+    fail "the user unit does not start trovegleaner --watch"
+grep -q '^EnvironmentFile=%E/trovegleaner/watch-%i.conf$' "$unit" || fail "the user unit reads no settings file"
+grep -q '^WantedBy=default.target$' "$unit" || fail "the user unit cannot be enabled"
 
 # The validators. desktop-file-validate exits 0 on hints; warnings and errors fail here.
 if ! desktop-file-validate "$desktop" >"$work/desktop.out" 2>&1; then

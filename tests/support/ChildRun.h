@@ -80,6 +80,13 @@ public:
         }
         }
         const int errFd = ::dup(errFile_.handle());
+        // A signal sent to the child before it runs the program must not reach the test's own handlers
+        // (the test framework's crash handler would hang the forked copy): held until the program runs.
+        sigset_t ending, before;
+        sigemptyset(&ending);
+        for (const int s : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&ending, s);
+        ::pthread_sigmask(SIG_BLOCK, &ending, &before);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(outFd, 1);
@@ -100,6 +107,7 @@ public:
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         ::close(outFd);
         ::close(errFd);
     }
@@ -113,6 +121,9 @@ public:
     Child& operator=(const Child&) = delete;
 
     pid_t pid() const { return pid_; }
+    // What the child wrote so far, while it runs.
+    QByteArray outSoFar() const { return ReadWhole(outFile_.fileName()); }
+    QByteArray errSoFar() const { return ReadWhole(errFile_.fileName()); }
 
     ChildResult wait() {
         ChildResult result;
@@ -126,6 +137,11 @@ public:
     }
 
 private:
+    static QByteArray ReadWhole(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QTemporaryFile outFile_, errFile_;
     pid_t pid_ = -1;
 };
