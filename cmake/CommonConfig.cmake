@@ -16,6 +16,13 @@ foreach(linker lld gold)
     endif()
 endforeach()
 
+# Debug information is half of the compile time; a build made only to run the tests needs none (a failing
+# test names its line, and the sanitized build keeps it for its reports).
+option(TROVEGLEANER_DEBUG_INFO "Compile with debug information" ON)
+if(NOT TROVEGLEANER_DEBUG_INFO)
+    target_compile_options(trovegleaner_common_config INTERFACE -g0)
+endif()
+
 # Adds a Qt Test executable, registered with CTest and run without a display.
 function(trovegleaner_add_test name)
     add_executable(${name} ${ARGN})

@@ -17,8 +17,8 @@ done
 scripts/install-deps.sh
 
 # The benchmark is no test: the start command builds it; the test command leaves it out.
-scripts/build.sh build -DTROVEGLEANER_BUILD_BENCH=OFF
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure)
+scripts/build.sh build -DTROVEGLEANER_BUILD_BENCH=OFF -DTROVEGLEANER_DEBUG_INFO=OFF
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
 [ "$sanitize" -eq 1 ] || exit 0
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROVEGLEANER_SANITIZE=ON \
@@ -27,4 +27,4 @@ cmake --build build-sanitize -j"$(nproc)"
 export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1:exitcode=86"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=87"
-(cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure)
+(cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")

@@ -13,6 +13,7 @@
 #include "core/ResultRow.h"
 #include "desktop/SelectFolderDialog.h"
 #include "fileops/ShellFileOps.h"
+#include "names/NameSanitizer.h"
 
 #include <QAction>
 #include <QCheckBox>

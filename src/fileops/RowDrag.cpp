@@ -7,6 +7,7 @@
 #include "core/ResultRow.h"
 #include "media/ContentCopy.h"
 #include "platform/InterruptCleanup.h"
+#include "names/NameSanitizer.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,7 +1,6 @@
 #include "media/Medium.h"
 
 #include "base/FileNameCodec.h"
-#include "names/NameSanitizer.h"
 #include "cache/SparseEntry.h"
 
 #include <algorithm>
@@ -127,16 +126,4 @@ bool IsFirefoxEntryPath(const QString& path) {
     if (name.size() != 40) return false;
     return std::all_of(name.begin(), name.end(),
                        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); });
-}
-
-QString PartialMediumName(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString tail = QStringLiteral(" (partial)") + (dot <= 0 ? QString() : name.mid(dot));
-    QStringView base = QStringView(name).left(dot <= 0 ? name.size() : dot);
-    // The mark is part of the name: the base is cut so that it fits with the number a taken name gets.
-    QString fitted = FittingFileName(base, QString(tail + QString(kNumberRoom, u'_')));
-    fitted.chop(kNumberRoom + tail.size());
-    while (fitted.size() > 1 && fitted.back() == u' ')
-        fitted.chop(1);
-    return fitted + tail;
 }

@@ -69,10 +69,6 @@ void LayOutSparse(MediumLayout& layout, const QByteArray& headers, const SparseF
 // "cache2/trash*" folder).
 bool IsFirefoxEntryPath(const QString& path);
 
-// "name.ext" → "name (partial).ext": the name a medium kept only in part is saved under, the base cut so
-// that the name fits in 255 bytes with room for the number (NumberedName) a taken name gets.
-QString PartialMediumName(const QString& name);
-
 // Puts ranges in offset order and drops what overlaps bytes already placed (duplicates and overlaps
 // keep the first range that starts lower).
 std::vector<MediumExtent> PlaceRanges(std::vector<MediumExtent> ranges);

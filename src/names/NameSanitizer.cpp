@@ -121,3 +121,15 @@ QString NumberedName(const QString& name, int n) {
         --end;
     return numbered.left(end) + tail;
 }
+
+QString PartialMediumName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString tail = QStringLiteral(" (partial)") + (dot <= 0 ? QString() : name.mid(dot));
+    QStringView base = QStringView(name).left(dot <= 0 ? name.size() : dot);
+    // The mark is part of the name: the base is cut so that it fits with the number a taken name gets.
+    QString fitted = FittingFileName(base, QString(tail + QString(kNumberRoom, u'_')));
+    fitted.chop(kNumberRoom + tail.size());
+    while (fitted.size() > 1 && fitted.back() == u' ')
+        fitted.chop(1);
+    return fitted + tail;
+}

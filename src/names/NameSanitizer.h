@@ -38,6 +38,10 @@ QString ProposedFileName(QStringView base, QStringView dotExtension, NameOrigin 
 // at its end.
 QString NumberedName(const QString& name, int n);
 
+// "name.ext" → "name (partial).ext": the name a medium kept only in part is saved under, the base cut so
+// that the name fits in 255 bytes with room for the number (NumberedName) a taken name gets.
+QString PartialMediumName(const QString& name);
+
 // Whether SanitizedName replaces or drops the character for being a control, a line break or invisible:
 // such characters are never written raw into a line of output either.
 bool IsHiddenOrControl(char32_t c);
