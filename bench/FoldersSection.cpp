@@ -26,7 +26,9 @@ QByteArray MediumBytes(int index) {
     BenchRandom random(quint64(index) * 131 + 7);
     QByteArray data = random.bytes(600 + int(random.next() % 2400));
     static const QByteArray heads[] = {QByteArray("\xFF\xFB\x90\x64", 4),
-                                       QByteArray("\x00\x00\x00\x20" "ftypisom", 12),
+                                       QByteArray("\x00\x00\x00\x20"
+                                                  "ftypisom",
+                                                  12),
                                        QByteArray("\x1A\x45\xDF\xA3\x87\x42\x82\x84webm", 12),
                                        QByteArray("OggS")};
     const QByteArray& head = heads[index % 4];
@@ -48,13 +50,14 @@ bool BuildTree(const QString& root, int folders, int each, bool entries) {
             if (entries) {
                 const QByteArray address =
                     "http://127.0.0.1:43613/m/" + QByteArray::number(i) + extensions[i % 4];
-                ok = WriteBenchFile(folder + '/' + ChromiumHashName(quint64(i)) + "_0",
-                                    ChromiumEntryFile(ChromiumKey(address), body, "HTTP/1.1 200 OK",
-                                                      {"Content-Type: application/octet-stream",
-                                                       "Content-Length: " + QByteArray::number(body.size())}));
+                ok =
+                    WriteBenchFile(folder + '/' + ChromiumHashName(quint64(i)) + "_0",
+                                   ChromiumEntryFile(ChromiumKey(address), body, "HTTP/1.1 200 OK",
+                                                     {"Content-Type: application/octet-stream",
+                                                      "Content-Length: " + QByteArray::number(body.size())}));
             } else {
-                ok = WriteBenchFile(folder + "/file" + QByteArray::number(i) + (i % 2 ? extensions[i % 4] : ""),
-                                    body);
+                ok = WriteBenchFile(
+                    folder + "/file" + QByteArray::number(i) + (i % 2 ? extensions[i % 4] : ""), body);
             }
             if (!ok) return false;
         }
@@ -69,7 +72,11 @@ double Best(const std::vector<double>& runs) {
 // The walk, the analysing search on the machine's cores and on one thread, over one shape.
 bool MeasureShape(const BenchOptions& options, const QString& name, int each, bool entries) {
     const QString prefix = QStringLiteral("folders.") + name;
-    if (!options.wants(prefix)) return true;
+    const QString analysing = prefix + QStringLiteral(".search_analyse"),
+                  oneThread = prefix + QStringLiteral(".search_one_thread");
+    if (!options.wants(prefix + QStringLiteral(".read_walk")) && !options.wants(analysing) &&
+        !options.wants(oneThread))
+        return true;
     const int folders = std::max(2, int(std::lround(kFolders * options.scale)));
     const qint64 files = qint64(folders) * each;
     QTemporaryDir dir;
@@ -77,18 +84,22 @@ bool MeasureShape(const BenchOptions& options, const QString& name, int each, bo
     const QString root = dir.path() + QStringLiteral("/tree");
     if (!Check(BuildTree(root, folders, each, entries), prefix + QStringLiteral(": could not write ") + root))
         return false;
-    PrintLine(QStringLiteral("%1.tree  %2 %3 in %4 folders of %5")
-                  .arg(prefix)
-                  .arg(files)
-                  .arg(entries ? QStringLiteral("cache entries of distinct media") : QStringLiteral("plain files"))
-                  .arg(folders)
-                  .arg(each));
+    PrintLine(
+        QStringLiteral("%1.tree  %2 %3 in %4 folders of %5")
+            .arg(prefix)
+            .arg(files)
+            .arg(entries ? QStringLiteral("cache entries of distinct media") : QStringLiteral("plain files"))
+            .arg(folders)
+            .arg(each));
     FigureTable table(prefix);
-    const Figure walk = MeasureReadingWalk(prefix + QStringLiteral(".read_walk"), root, files, options.repeats);
+    const Figure walk =
+        MeasureReadingWalk(prefix + QStringLiteral(".read_walk"), root, files, options.repeats);
     const double walkMs = walk.bestMs();
     table.add(walk);
     bool ok = true;
     for (const int threads : {0, 1}) {
+        const QString figure = threads == 1 ? oneThread : analysing;
+        if (!options.wants(figure)) continue;
         SetEntryProbeThreads(threads);
         SearchOutcome last;
         const std::vector<double> runs = MeasureRuns(options.repeats, [&] {
@@ -96,14 +107,16 @@ bool MeasureShape(const BenchOptions& options, const QString& name, int each, bo
             return last.ms;
         });
         SetEntryProbeThreads(0);
-        const QString figure = prefix + (threads == 1 ? QStringLiteral(".search_one_thread")
-                                                      : QStringLiteral(".search_analyse"));
         // Every entry is a medium; of the plain files, those the analysis knows by their start.
         ok = Check(last.rows == files && (entries ? last.typed == files : last.typed > 0),
-                   figure + QStringLiteral(": %1 rows, %2 typed, expected %3").arg(last.rows).arg(last.typed).arg(files)) &&
+                   figure + QStringLiteral(": %1 rows, %2 typed, expected %3")
+                                .arg(last.rows)
+                                .arg(last.typed)
+                                .arg(files)) &&
              ok;
         table.add({figure, files, QStringLiteral("rows"), runs,
-                   QStringLiteral("%1 typed, ratio ").arg(last.typed) + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk") +
+                   QStringLiteral("%1 typed, ratio ").arg(last.typed) + RatioText(Best(runs), walkMs) +
+                       QStringLiteral(" read walk") +
                        (threads == 1 ? QStringLiteral("; entries read folder by folder on one thread")
                                      : QStringLiteral(" (aim: at most 2.5)"))});
     }

@@ -1,3 +1,4 @@
+#include "EntryBuilder.h"
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "analysis/EntryProbe.h"
@@ -6,14 +7,13 @@
 #include "core/EventPump.h"
 #include "core/MessageBox.h"
 #include "media/StreamAssembly.h"
-#include "EntryBuilder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <dirent.h>
@@ -49,7 +49,8 @@ void Plant(TestTree& tree) {
             const int n = f * kEntriesEach + e;
             QByteArray address, body;
             if (f % kStreamEvery == 0) {
-                address = "https://h.example/s" + QByteArray::number(f) + "/seg-" + QByteArray::number(e + 1) + ".ts";
+                address = "https://h.example/s" + QByteArray::number(f) + "/seg-" +
+                          QByteArray::number(e + 1) + ".ts";
                 body = TsBytes(2 + e, char('a' + e));
             } else {
                 address = "https://p.example/" + QByteArray::number(n) + ".png";

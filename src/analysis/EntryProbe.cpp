@@ -1,12 +1,12 @@
 #include "analysis/EntryProbe.h"
 
+#include "base/FileNameCodec.h"
+#include "base/KeepGoing.h"
 #include "media/AssembledMedia.h"
 #include "media/FileHead.h"
-#include "base/FileNameCodec.h"
+#include "media/IdenticalMedia.h"
 #include "names/FileNames.h"
 #include "names/Id3v1Tag.h"
-#include "media/IdenticalMedia.h"
-#include "base/KeepGoing.h"
 #include "names/ProposedName.h"
 
 #include <QThread>

@@ -35,7 +35,10 @@ struct EntryReadAhead::State {
     quint64 run = 0;
     size_t mostFolders = 1;
     std::mutex lock;
-    std::condition_variable changed;
+    // Each waiter has its own, so that a thread wakes only when there is something for it.
+    std::condition_variable room;            // the lister: a folder was taken
+    std::condition_variable work;            // the readers: a folder was listed
+    std::condition_variable ready;           // the walk: a folder was listed or read whole
     std::deque<std::unique_ptr<Slot>> queue; // in the walk's order
     size_t entriesAhead = 0;
     bool listed = false; // next said there is no more
@@ -48,7 +51,7 @@ struct EntryReadAhead::State {
         for (;;) {
             {
                 std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] {
+                room.wait(guard, [&] {
                     return stop || queue.empty() ||
                            (queue.size() < mostFolders && entriesAhead < kMostEntriesAhead);
                 });
@@ -69,11 +72,13 @@ struct EntryReadAhead::State {
             }
             entriesAhead += slot->probes.size();
             queue.push_back(std::move(slot));
-            changed.notify_all();
+            work.notify_all();
+            if (queue.size() == 1) ready.notify_one(); // the walk may wait for it
         }
         const std::lock_guard<std::mutex> guard(lock);
         listed = true;
-        changed.notify_all();
+        work.notify_all();
+        ready.notify_one();
     }
 
     // Takes the first entry no thread took yet, of the first folder that has one (of only the first folder
@@ -103,14 +108,14 @@ struct EntryReadAhead::State {
             Slot* slot = claim(false, i);
             if (!slot) {
                 if (listed) return;
-                changed.wait(guard);
+                work.wait(guard);
                 continue;
             }
             guard.unlock();
             readEntry(*slot, i);
             guard.lock();
-            ++slot->done;
-            changed.notify_all();
+            // The walk waits only for its next folder.
+            if (++slot->done == slot->probes.size() && slot == queue.front().get()) ready.notify_one();
         }
     }
 
@@ -118,7 +123,8 @@ struct EntryReadAhead::State {
         {
             const std::lock_guard<std::mutex> guard(lock);
             stop = true;
-            changed.notify_all();
+            room.notify_all();
+            work.notify_all();
         }
         for (std::thread& thread : threads)
             thread.join();
@@ -133,7 +139,8 @@ EntryReadAhead::EntryReadAhead(Next next, const ProbedRows& rows) : s_(std::make
     s_->next = std::move(next);
     s_->rows = rows;
     s_->run = StartEntryRun();
-    const int readers = EntryProbeThreads();
+    // The walk reads too whenever its next folder is not read yet, and its rows want a core of their own.
+    const int readers = std::max(1, EntryProbeThreads() - 1);
     s_->mostFolders = kFoldersAheadPerThread * size_t(readers);
     try {
         s_->threads.emplace_back([this] { s_->list(); });
@@ -165,10 +172,12 @@ std::optional<std::vector<ProbedEntry>> EntryReadAhead::take(const QString& path
         if (!front && s.listed) break;
         if (front && front->done == front->probes.size()) {
             std::unique_ptr<Slot> slot = std::move(s.queue.front());
+            // The lister waits only when the queue is full.
+            const bool wasFull = s.queue.size() >= s.mostFolders || s.entriesAhead >= kMostEntriesAhead;
             s.queue.pop_front();
             s.entriesAhead -= slot->probes.size();
             if (slot->folder.fd >= 0) ::close(slot->folder.fd);
-            s.changed.notify_all();
+            if (wasFull) s.room.notify_one();
             return std::move(slot->probes);
         }
         if (keepGoing) {
@@ -187,10 +196,14 @@ std::optional<std::vector<ProbedEntry>> EntryReadAhead::take(const QString& path
             s.readEntry(*slot, i);
             guard.lock();
             ++slot->done;
-            s.changed.notify_all();
             continue;
         }
-        s.changed.wait_for(guard, std::chrono::milliseconds(10));
+        // Read meanwhile by the others, or listed: what keepGoing let pass is not waited for again.
+        s.ready.wait_for(guard, std::chrono::milliseconds(10), [&] {
+            if (s.queue.empty()) return s.listed;
+            const Slot& first = *s.queue.front();
+            return first.done == first.probes.size() || first.next < first.probes.size();
+        });
     }
     guard.unlock();
     s.end();

@@ -2,14 +2,14 @@
 
 #include "base/ExtensionMask.h"
 #include "base/FileNameCodec.h"
-#include "names/FileNames.h"
 #include "base/KeepGoing.h"
 #include "base/RowText.h"
 #include "cache/SparseEntry.h"
-#include "media/StreamAssembly.h"
 #include "core/EventPump.h"
 #include "core/ResultRow.h"
 #include "core/SharedState.h"
+#include "media/StreamAssembly.h"
+#include "names/FileNames.h"
 #include "platform/FolderListing.h"
 #include "search/ScanLookahead.h"
 #include "search/TypeAnalysis.h"
@@ -79,8 +79,11 @@ void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& fo
     FolderListing files(folder);
     while (files.next()) {
         const QString name = FileNameCodec::decode(files.name(), files.nameLength());
-        if (!StreamAssembly::MayBeCacheEntry(name)) continue;
         const bool matches = mask.matches(name);
+        // Other files are read with the entries only to analyse them (no device or pipe is opened).
+        if (!StreamAssembly::MayBeCacheEntry(name) &&
+            !(matches && t_.state.AnalyseDuringScan && files.listedAsFile()))
+            continue;
         names.emplace_back(files.name(), files.nameLength());
         analyse.push_back(matches && t_.state.AnalyseDuringScan);
         listed = listed || matches;
@@ -98,7 +101,8 @@ void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& fo
         if (!ahead) readAhead_.reset();
     }
     std::vector<ProbedEntry> probes =
-        ahead ? std::move(*ahead) : ProbeFolderEntries(files.descriptor(), folderPath, names, analyse, keepGoing, rows);
+        ahead ? std::move(*ahead)
+              : ProbeFolderEntries(files.descriptor(), folderPath, names, analyse, keepGoing, rows);
     // Stopped: a newer search owns the registry.
     if (!stillRunning()) return;
     try {
@@ -205,7 +209,8 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
             EntryStat st;
             if (probed) {
                 st = probed->stat;
-                st.size = ListedSize(*probed);
+                // Other files read with the entries (to analyse them) are as large as they are.
+                if (StreamAssembly::MayBeCacheEntry(name)) st.size = ListedSize(*probed);
             } else if (!files.stat(st)) {
                 continue; // vanished since it was listed
             }

@@ -4,8 +4,8 @@
 #include "analysis/EntryReadAhead.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -46,7 +46,8 @@ public:
         // Recognises the type of a new row before it is added to the list (set while types are analysed
         // during the scan); prepared, when given, is the analysis of its content made as the folder's
         // entries were read.
-        std::function<void(QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared)> analyseRow;
+        std::function<void(QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared)>
+            analyseRow;
         ReadFailures& failures;
     };
     explicit FolderScan(Targets targets);

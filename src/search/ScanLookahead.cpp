@@ -47,8 +47,9 @@ bool ScanLookahead::entries(const QString& relative, ReadAheadFolder& out) {
     while (const dirent* entry = ::readdir(dir)) {
         if (Dots(entry->d_name)) continue;
         const QString name = FileNameCodec::decode(QByteArray(entry->d_name));
-        if (!StreamAssembly::MayBeCacheEntry(name)) continue;
         const bool matches = mask_.matches(name);
+        if (!StreamAssembly::MayBeCacheEntry(name) && !(matches && analyse_ && entry->d_type == DT_REG))
+            continue;
         out.names.emplace_back(entry->d_name);
         out.analyse.push_back(matches && analyse_);
         listed = listed || matches;
