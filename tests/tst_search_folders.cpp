@@ -1,6 +1,8 @@
+#include "CacheFixtures.h"
 #include "EntryBuilder.h"
 #include "FormHarness.h"
 #include "TestTree.h"
+#include "UnexpectedBoxCloser.h"
 #include "analysis/EntryProbe.h"
 #include "base/FileNameCodec.h"
 #include "base/RowText.h"
@@ -22,8 +24,10 @@
 // them folder by folder gives them.
 namespace {
 using namespace EntryBuilder;
-constexpr int kFolders = 200, kEntriesEach = 3, kStreamEvery = 10;
-constexpr int kRows = kFolders * kEntriesEach - (kFolders / kStreamEvery) * (kEntriesEach - 1);
+constexpr int kFolders = 200, kEntriesEach = 3, kStreamEvery = 10, kPlainEvery = 5;
+// Every kPlainEvery-th folder holds two plain files as well, read with its entries to be analysed.
+constexpr int kRows =
+    kFolders * kEntriesEach - (kFolders / kStreamEvery) * (kEntriesEach - 1) + 2 * (kFolders / kPlainEvery);
 
 QString EntryName(int n) {
     return QStringLiteral("%1_0").arg(n + 1, 16, 16, QChar(u'0'));
@@ -58,6 +62,12 @@ void Plant(TestTree& tree) {
             }
             tree.file(folder + EntryName(n), ChromiumEntry(address, body, OkHeaders(body.size())));
         }
+        if (f % kPlainEvery == 0) {
+            tree.file(folder + QStringLiteral("song%1.mp3").arg(f),
+                      ReadAll(CacheFixtures::Data("../durations/cbr.mp3")));
+            tree.file(folder + QStringLiteral("sound%1").arg(f),
+                      ReadAll(CacheFixtures::Data("../durations/opus.ogg")));
+        }
     }
 }
 
@@ -77,7 +87,9 @@ QStringList ExpectedOrder(const QString& root) {
             const QString name = FileNameCodec::decode(QByteArray(d->d_name));
             if (name.startsWith(u'.')) continue;
             // The first segment (its number is the folder's first) is the stream's row.
-            if (stream && name != EntryName(folder.mid(1).toInt() * kEntriesEach)) continue;
+            if (stream && StreamAssembly::MayBeCacheEntry(name) &&
+                name != EntryName(folder.mid(1).toInt() * kEntriesEach))
+                continue;
             out << folder + u'/' + name;
         }
         ::closedir(dir);
@@ -153,6 +165,35 @@ private slots:
         }
         QCOMPARE(streams, kFolders / kStreamEvery);
         QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    // Entries and plain files read ahead show what a search without the analysis followed by
+    // "Анализировать тип" on every row shows.
+    void readAheadAnalysisEqualsAnalysisAfter() {
+        TestTree tree;
+        Plant(tree);
+        UnexpectedBoxCloser closer;
+        SetEntryProbeThreads(4);
+        FormHarness during;
+        Prepare(during, tree.root());
+        during.search();
+
+        FormHarness after;
+        Prepare(after, tree.root());
+        after->cbAutoAnalyze->setChecked(false);
+        after.search();
+        after->lwFiles->selectAll();
+        after->miTypeAnalyze->trigger();
+        QCOMPARE(Rows(during), Rows(after));
+        // The plain files were recognised (two in each kPlainEvery-th folder).
+        int typedPlain = 0;
+        for (int r = 0; r < during->lwFiles->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* item = during->lwFiles->topLevelItem(r);
+            // The first of each kind is typed, the others are marked as its repeats.
+            typedPlain +=
+                item->text(0).startsWith(u's') && (!item->text(5).isEmpty() || !item->toolTip(5).isEmpty());
+        }
+        QCOMPARE(typedPlain, 2 * (kFolders / kPlainEvery));
     }
 
     // "Стоп" halfway: no row comes after the click, and those listed are the first of the whole search.

@@ -23,8 +23,7 @@ struct ContentAnalysis {
     // may be empty.
     QString tagName;
     QString typedName; // for recognised content, TypedFileName of the file's name
-    std::optional<size_t>
-        print;        // of a recognised content, to tell identical media apart (media/IdenticalMedia.h)
+    std::optional<size_t> print; // of a recognised content, to tell identical media apart (media/IdenticalMedia.h)
     MediaFacts facts; // of a recognised content: duration, picture size and codec
     // The site the medium was fetched for: the cache key's partition (top-frame site), else the host of
     // its web address; empty for a file that is no cache entry.
