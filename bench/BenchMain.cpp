@@ -34,6 +34,8 @@ const Section kSections[] = {
      "search with analysis 50,000 cache entries, a fifth of them sparse or encoded, vs. a walk reading the "
      "same bytes",
      RunPlayedSection},
+    {"folders", "search with analysis 5,000 cache entries in 500 folders of 10 and 50,000 plain files in 500 folders of 100 vs. a walk reading the same bytes",
+     RunFoldersSection},
     {"streams",
      "search with analysis 20,000 segment entries of 200 streams vs. a walk reading the same bytes",
      RunStreamSection},

@@ -24,6 +24,11 @@ bool RunExtractSection(const BenchOptions& options);
 // prints the heap each listed row costs beyond a row without analysis.
 bool RunPlayedSection(const BenchOptions& options);
 
+// Searches with analysis many small folders (5,000 cache entries of distinct media in 500 folders of 10,
+// 50,000 plain files in 500 folders of 100) against a walk reading the same bytes, on the machine's cores
+// and on one thread.
+bool RunFoldersSection(const BenchOptions& options);
+
 // Searches with analysis a Chromium cache of 20,000 segment entries of 200 streams (HLS segments with
 // their playlists, range slices) against a walk reading the same bytes.
 bool RunStreamSection(const BenchOptions& options);

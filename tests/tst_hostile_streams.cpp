@@ -211,9 +211,19 @@ private slots:
         const QByteArray after = Mp3Bytes();
         source.file(QStringLiteral("b/after.mp3"), after); // the run goes on past the lists
         ChildSetup setup{{"--extract", source.root(), destination.root(), "--partial"}};
+#if defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer reserves terabytes of address space up front: there the run is held to a
+        // bound on its resident memory instead.
+        const ChildResult run = [&] {
+            setup.cpuSeconds = kCpuSeconds * 4;
+            return RunChild(setup);
+        }();
+        QVERIFY2(run.peakKiB() < 2 * qint64(kAddressSpace / 1024), qPrintable(QString::number(run.peakKiB())));
+#else
         setup.addressSpace = kAddressSpace;
         setup.cpuSeconds = kCpuSeconds;
         const ChildResult run = RunChild(setup);
+#endif
         QVERIFY2(run.exited(0), run.err.constData());
         QVERIFY2(run.lines().last().contains("saved"), run.out.constData());
         qint64 cached = 0;

@@ -1,12 +1,12 @@
 #include "analysis/EntryProbe.h"
 
+#include "base/FileNameCodec.h"
+#include "base/KeepGoing.h"
 #include "media/AssembledMedia.h"
 #include "media/FileHead.h"
-#include "base/FileNameCodec.h"
+#include "media/IdenticalMedia.h"
 #include "names/FileNames.h"
 #include "names/Id3v1Tag.h"
-#include "media/IdenticalMedia.h"
-#include "base/KeepGoing.h"
 #include "names/ProposedName.h"
 
 #include <QThread>
@@ -33,9 +33,7 @@ std::atomic<int> chosenThreads{0};
 std::atomic<bool> readFacts{true};
 
 int ThreadCount(size_t entries) {
-    const int chosen = chosenThreads.load(std::memory_order_relaxed);
-    const int wanted = chosen > 0 ? chosen : std::clamp(QThread::idealThreadCount(), 1, kMostThreads);
-    return int(std::clamp<size_t>(entries / kEntriesPerThread, 1, size_t(wanted)));
+    return int(std::clamp<size_t>(entries / kEntriesPerThread, 1, size_t(EntryProbeThreads())));
 }
 
 ProbedEntry Probe(int folderFd, const QString& folderPath, const QByteArray& name, bool analyse,
@@ -72,11 +70,33 @@ ProbedEntry Probe(int folderFd, const QString& folderPath, const QByteArray& nam
     return probe;
 }
 
-// The latest run of ProbeFolderEntries: the helpers of an earlier one (a search stopped and started again
+// The latest run of reading entries: the helpers of an earlier one (a search stopped and started again
 // from inside its caller's keepGoing) stop reading for it.
 std::atomic<quint64> latestRun{0};
 
 } // namespace
+
+int EntryProbeThreads() {
+    const int chosen = chosenThreads.load(std::memory_order_relaxed);
+    return chosen > 0 ? chosen : std::clamp(QThread::idealThreadCount(), 1, kMostThreads);
+}
+
+quint64 StartEntryRun() {
+    return ++latestRun;
+}
+
+bool IsLatestEntryRun(quint64 run) {
+    return latestRun.load() == run;
+}
+
+ProbedEntry ProbeEntry(int folderFd, const QString& folderPath, const QByteArray& name, bool analyse,
+                       const ProbedRows& rows) {
+    try {
+        return Probe(folderFd, folderPath, name, analyse, rows);
+    } catch (const std::exception&) {
+        return ProbedEntry(); // out of memory, say: the entry's row reads it again
+    }
+}
 
 qint64 ListedSize(const ProbedEntry& probe) {
     if (probe.analysed && probe.analysis.failure.isEmpty() && probe.analysis.content.entry.isEntry())
@@ -118,7 +138,7 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
                                             const std::vector<char>& analyse,
                                             const std::function<bool()>& keepGoing, const ProbedRows& rows) {
     std::vector<ProbedEntry> out(names.size());
-    const quint64 run = ++latestRun;
+    const quint64 run = StartEntryRun();
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
     std::mutex lock;
@@ -136,11 +156,7 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
             }
             const size_t i = next.fetch_add(1, std::memory_order_relaxed);
             if (i >= names.size()) return;
-            try {
-                out[i] = Probe(folderFd, folderPath, names[i], i < analyse.size() && analyse[i], rows);
-            } catch (const std::exception&) {
-                out[i] = ProbedEntry(); // out of memory, say: the entry's row reads it again
-            }
+            out[i] = ProbeEntry(folderFd, folderPath, names[i], i < analyse.size() && analyse[i], rows);
         }
     };
     const auto help = [&] {

@@ -69,6 +69,16 @@ std::vector<ProbedEntry> ProbeFolderEntries(int folderFd, const QString& folderP
                                             const std::function<bool()>& keepGoing = {},
                                             const ProbedRows& rows = {});
 
+// One entry as ProbeFolderEntries reads it, on the calling thread (left unopened when memory ran out).
+ProbedEntry ProbeEntry(int folderFd, const QString& folderPath, const QByteArray& name, bool analyse,
+                       const ProbedRows& rows);
+// How many threads read entries: the machine's cores up to a few, or what SetEntryProbeThreads chose.
+int EntryProbeThreads();
+// Each reading of entries (ProbeFolderEntries, an EntryReadAhead) is a run; the helpers of an earlier
+// run stop reading once a later one started.
+quint64 StartEntryRun();
+bool IsLatestEntryRun(quint64 run);
+
 // The cache entries of one folder read once (ProbeFolderEntries), by name, with their streams joined and
 // added to the registry (media/AssembledMedia.h), until the folder's files have been visited.
 class FolderEntries final {

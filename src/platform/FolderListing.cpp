@@ -66,6 +66,10 @@ bool FolderListing::isFolder() const {
     return stat(st) && st.isFolder;
 }
 
+bool FolderListing::listedAsFile() const {
+    return type_ == DT_REG;
+}
+
 bool FolderListing::stat(EntryStat& out) const {
     struct stat st;
     if (fstatat(dirfd(dir_), name_, &st, 0) != 0) return false;

@@ -35,6 +35,8 @@ public:
     qsizetype nameLength() const { return nameLength_; }
     // Cheap when the file system reports the kind in the listing; links are resolved.
     bool isFolder() const;
+    // Whether the listing itself says the entry is a regular file (not a link); false when it does not say.
+    bool listedAsFile() const;
     // False when the entry vanished or cannot be examined.
     bool stat(EntryStat& out) const;
 

@@ -11,6 +11,7 @@
 #include "core/ResultRow.h"
 #include "core/SharedState.h"
 #include "platform/FolderListing.h"
+#include "search/ScanLookahead.h"
 #include "search/TypeAnalysis.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 
 FolderScan::FolderScan(Targets targets) : t_(std::move(targets)), generation_(t_.state.SearchGeneration) {}
@@ -77,21 +79,30 @@ void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& fo
     FolderListing files(folder);
     while (files.next()) {
         const QString name = FileNameCodec::decode(files.name(), files.nameLength());
-        if (!StreamAssembly::MayBeCacheEntry(name)) continue;
         const bool matches = mask.matches(name);
+        // Other files are read with the entries only to analyse them (no device or pipe is opened).
+        if (!StreamAssembly::MayBeCacheEntry(name) &&
+            !(matches && t_.state.AnalyseDuringScan && files.listedAsFile()))
+            continue;
         names.emplace_back(files.name(), files.nameLength());
         analyse.push_back(matches && t_.state.AnalyseDuringScan);
         listed = listed || matches;
     }
     if (!listed) return;
     assembled_.insert(folderPath, false);
-    std::vector<ProbedEntry> probes = ProbeFolderEntries(
-        files.descriptor(), folderPath, names, analyse,
-        [this] {
-            pump();
-            return stillRunning();
-        },
-        rows);
+    const auto keepGoing = [this] {
+        pump();
+        return stillRunning();
+    };
+    std::optional<std::vector<ProbedEntry>> ahead;
+    if (readAhead_) {
+        ahead = readAhead_->take(folderPath, names, keepGoing);
+        // The tree changed since it was listed ahead: the walk reads for itself from here on.
+        if (!ahead) readAhead_.reset();
+    }
+    std::vector<ProbedEntry> probes =
+        ahead ? std::move(*ahead)
+              : ProbeFolderEntries(files.descriptor(), folderPath, names, analyse, keepGoing, rows);
     // Stopped: a newer search owns the registry.
     if (!stillRunning()) return;
     try {
@@ -108,12 +119,36 @@ void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& fo
     assembled_.insert(folderPath, entries_.anyStream());
 }
 
+void FolderScan::startReadAhead(const QString& root, const QString& extension, bool withSubfolders,
+                                const ProbedRows& rows) {
+    readAhead_.reset();
+    if (EntryProbeThreads() < 2) return;
+    QSet<QString> known;
+    for (auto at = assembled_.cbegin(); at != assembled_.cend(); ++at)
+        known.insert(at.key());
+    auto lookahead = std::make_shared<ScanLookahead>(root, extension, withSubfolders,
+                                                     t_.state.AnalyseDuringScan, std::move(known));
+    readAhead_ = std::make_unique<EntryReadAhead>(
+        [lookahead](ReadAheadFolder& folder) { return lookahead->next(folder); }, rows);
+}
+
 void FolderScan::ScanFolder(const QString& root, const QString& relativeFolder, QString extensionList,
                             bool withSubfolders, qint64 boundSecs, qint64 minimumSize, bool topLevel) {
     extensionList.remove(u' ');
     const qsizetype comma = extensionList.indexOf(u',');
     const QString extension = comma < 0 ? extensionList : extensionList.left(comma);
-    if (!scanOneFolder(root, relativeFolder, extension, withSubfolders, boundSecs, minimumSize)) return;
+    if (topLevel) startReadAhead(root, extension, withSubfolders, {boundSecs, minimumSize});
+    {
+        // What was read ahead is of this extension's walk only, and a stopped walk reads no more.
+        struct EndReadAhead {
+            std::unique_ptr<EntryReadAhead>& readAhead;
+            bool active;
+            ~EndReadAhead() {
+                if (active) readAhead.reset();
+            }
+        } end{readAhead_, topLevel};
+        if (!scanOneFolder(root, relativeFolder, extension, withSubfolders, boundSecs, minimumSize)) return;
+    }
 
     if (!topLevel) return;
     if (comma >= 0) {
@@ -174,7 +209,8 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
             EntryStat st;
             if (probed) {
                 st = probed->stat;
-                st.size = ListedSize(*probed);
+                // Other files read with the entries (to analyse them) are as large as they are.
+                if (StreamAssembly::MayBeCacheEntry(name)) st.size = ListedSize(*probed);
             } else if (!files.stat(st)) {
                 continue; // vanished since it was listed
             }

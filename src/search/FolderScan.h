@@ -1,13 +1,15 @@
 #pragma once
 
 #include "analysis/EntryProbe.h"
+#include "analysis/EntryReadAhead.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class EventPump;
@@ -44,7 +46,8 @@ public:
         // Recognises the type of a new row before it is added to the list (set while types are analysed
         // during the scan); prepared, when given, is the analysis of its content made as the folder's
         // entries were read.
-        std::function<void(QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared)> analyseRow;
+        std::function<void(QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared)>
+            analyseRow;
         ReadFailures& failures;
     };
     explicit FolderScan(Targets targets);
@@ -71,6 +74,10 @@ private:
     // analysis on the analysis of the entries the mask lists, are kept for their rows (entries_).
     void assembleStreams(const QString& folderPath, const QByteArray& folder, const ExtensionMask& mask,
                          const ProbedRows& rows);
+    // Starts reading ahead the entries of the folders the walk of this extension comes to (on more than one
+    // thread only).
+    void startReadAhead(const QString& root, const QString& extension, bool withSubfolders,
+                        const ProbedRows& rows);
     void showProgress();
     void pump();
 
@@ -84,4 +91,6 @@ private:
     QHash<QString, bool> assembled_; // folders whose streams are known, and whether they hold any
     // What reading the entries of the folder being listed found, until their rows are made.
     FolderEntries entries_;
+    // The entries of the next folders, read while the rows of this one are made (one extension's walk).
+    std::unique_ptr<EntryReadAhead> readAhead_;
 };
