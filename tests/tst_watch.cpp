@@ -117,6 +117,7 @@ public:
         }
         return false;
     }
+    pid_t pid() const { return child_->pid(); }
     ChildResult stop(int signalNumber = SIGTERM) {
         ::kill(child_->pid(), signalNumber);
         return child_->wait();
@@ -422,6 +423,32 @@ private slots:
     }
 
     // Bad usage ends at once with status 2, nothing made.
+    // Events the kernel's queue could not hold (the watch stopped while thousands of files arrive) are
+    // said, and made up for by reading the folder again: the medium among the files is saved.
+    void queueOverflowReadsAgain() {
+        TestTree source, destination;
+        const QString cache = source.folder("Cache_Data") + u'/';
+        Watcher watch(cache, destination.root());
+        QVERIFY(watch.handlesSignals());
+        LetTheWatchRead();
+        QCOMPARE(::kill(watch.pid(), SIGSTOP), 0);
+        // Each file is two or three events; the queue holds fs.inotify.max_queued_events of them.
+        const int queued =
+            QString::fromLatin1(ReadAll("/proc/sys/fs/inotify/max_queued_events")).trimmed().toInt();
+        QVERIFY(queued > 0);
+        for (int i = 0; i < queued / 2 + 100; ++i)
+            source.file(QStringLiteral("Cache_Data/f%1").arg(i), "x");
+        const QByteArray body = OtherWebm('q');
+        source.file("Cache_Data/" + EntryName(7),
+                    ChromiumEntry("https://a.test/lost.webm", body, OkHeaders(body.size())));
+        QCOMPARE(::kill(watch.pid(), SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Entries(destination.root()), QStringList{"lost.webm"}, 30000);
+        QCOMPARE(ReadAll(destination.root() + "lost.webm"), body);
+        QVERIFY2(watch.err().contains("overflowed"), watch.err().constData());
+        const ChildResult result = watch.stop();
+        QVERIFY2(result.exited(0), result.err.constData());
+    }
+
     void badUsage_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("message");
