@@ -141,8 +141,13 @@ void ReadTracks(const QByteArray& tracks, MediaFacts& facts, quint64& longestFra
             if (e.id == kDefaultDuration) longestFrame = std::max(longestFrame, UnsignedOf(tracks, e));
             if (e.id == kVideo) {
                 Children(tracks, e.dataAt, e.dataAt + qsizetype(e.size), [&](const Element& v) {
-                    if (v.id == kPixelWidth) width = int(std::min<quint64>(UnsignedOf(tracks, v), 1 << 20));
-                    if (v.id == kPixelHeight) height = int(std::min<quint64>(UnsignedOf(tracks, v), 1 << 20));
+                    // A side past what any picture has is no size: unknown rather than a wrong one.
+                    const auto side = [&] {
+                        const quint64 value = UnsignedOf(tracks, v);
+                        return value <= 65536 ? int(value) : 0;
+                    };
+                    if (v.id == kPixelWidth) width = side();
+                    if (v.id == kPixelHeight) height = side();
                 });
             }
         });
