@@ -46,6 +46,12 @@ HlsPlaylist ParseHlsPlaylist(const QByteArray& text, const QString& playlistAddr
     HlsPlaylist out;
     const QByteArray body = WithoutByteOrderMark(text);
     if (!body.startsWith("#EXTM3U")) return out;
+    // A tag further down may make the list one that joins nothing (byte ranges, other playlists): that is
+    // known before any segment is handed to the visitor, which never hears of a list that is not kept.
+    if (visit) {
+        const HlsPlaylist tagsOnly = ParseHlsPlaylist(text, playlistAddress);
+        if (tagsOnly.segmentLines == 0) return tagsOnly;
+    }
     bool sawSegmentTag = false;
     qsizetype at = 0;
     while (at < body.size()) {

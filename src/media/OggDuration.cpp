@@ -108,8 +108,13 @@ MediaFacts ReadOggFacts(MediaBytes& bytes) {
             facts.hasVideo = true;
             facts.videoCodec = QStringLiteral("Theora");
             if (body.size() >= 20) {
-                facts.width = int(BigEndianAt(body.constData() + 14, 3));
-                facts.height = int(BigEndianAt(body.constData() + 17, 3));
+                // The header has room for sides of 16 million; one past what any picture has is unknown.
+                const int width = int(BigEndianAt(body.constData() + 14, 3));
+                const int height = int(BigEndianAt(body.constData() + 17, 3));
+                if (width <= 65536 && height <= 65536) {
+                    facts.width = width;
+                    facts.height = height;
+                }
             }
         }
         at += page.length;
