@@ -124,6 +124,8 @@ QString CodecName(const Metadata& m) {
         if (m.codecName == "vp09") return QStringLiteral("VP9");
         return {};
     }
+    // The metadata's number may be anything a file says: only a codec's id is turned into one.
+    if (!(m.codecId >= 0 && m.codecId <= 255)) return {};
     switch (int(m.codecId)) {
     case 2: return QStringLiteral("Sorenson H.263");
     case 3: return QStringLiteral("Screen Video");
