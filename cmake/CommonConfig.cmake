@@ -30,6 +30,15 @@ function(trovegleaner_add_test name)
     # A test's own code drives the program's code and needs no optimising: it compiles in a fraction of the
     # time (the code under test keeps the build's optimisation).
     target_compile_options(${name} PRIVATE -O0)
+    # Qt's headers are most of a test's compile time: every test takes them from one precompiled header
+    # (tests/CMakeLists.txt), built with the same options.
+    if(TARGET trovegleaner_test_pch)
+        target_precompile_headers(${name} REUSE_FROM trovegleaner_test_pch)
+        # The moc output of a test is in its own source; loading the headers for the nearly empty rest
+        # would cost more than it compiles.
+        set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANGUAGE=;TZ=Europe/Moscow"

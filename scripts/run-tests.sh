@@ -21,9 +21,7 @@ scripts/build.sh build -DTROVEGLEANER_BUILD_BENCH=OFF -DTROVEGLEANER_DEBUG_INFO=
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
 [ "$sanitize" -eq 1 ] || exit 0
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTROVEGLEANER_SANITIZE=ON \
-    -DTROVEGLEANER_BUILD_BENCH=OFF
-cmake --build build-sanitize -j"$(nproc)"
+scripts/build.sh build-sanitize -DTROVEGLEANER_SANITIZE=ON -DTROVEGLEANER_BUILD_BENCH=OFF
 export ASAN_OPTIONS="abort_on_error=0:halt_on_error=1:detect_leaks=1:exitcode=86"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=87"

@@ -597,12 +597,21 @@ private slots:
         QCOMPARE(plain(buttons->button(QDialogButtonBox::Cancel)->text()), cancel);
     }
 
-    // Each caption fits its control at the design's sizes, in each language; so do the texts of a search
-    // and of a selection in the status bar.
-    void captionsFitTheirPlaces_data() { AddLanguageRows(); }
+    // Each caption fits its control at the design's sizes, in each language, at the design's font and at
+    // larger desktop fonts (the places grow with them); so do the texts of a search and of a selection in
+    // the status bar.
+    void captionsFitTheirPlaces_data() {
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<double>("points");
+        for (const double points : {8.0, 10.0, 11.0, 14.0}) {
+            QTest::addRow("English %g pt", points) << Language::English << points;
+            QTest::addRow("Russian %g pt", points) << Language::Russian << points;
+        }
+    }
     void captionsFitTheirPlaces() {
         QFETCH(Language, language);
-        FormHarness h(SettingsIn(language));
+        QFETCH(double, points);
+        FormHarness h(SettingsIn(language), points);
         NONE(CutCaptions(&h.form()));
         NONE(CutCaptions(&h->AboutWindow()));
         TestTree tree;

@@ -4,8 +4,8 @@
 #include "core/HistoryList.h"
 #include "core/MessageBox.h"
 #include "desktop/HelpForm.h"
-#include "ui/ColumnFill.h"
 #include "search/SearchPage.h"
+#include "ui/ColumnFill.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -360,6 +360,59 @@ private slots:
         QTRY_COMPARE(control->geometry(), expected);
         // Nothing leaves its page.
         QVERIFY(control->parentWidget()->rect().contains(control->geometry()));
+    }
+
+    // A desktop font larger than the design's 8 pt is the window's, and every designed place and size grows
+    // with it in proportion; a smaller one gives way to the design's. Made wider, the gain is shared as at
+    // the design's font.
+    void layoutFollowsTheDesktopFont_data() {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<double>("factor");
+        QTest::newRow("design's 8 pt") << 8.0 << 1.0;
+        QTest::newRow("smaller 6 pt") << 6.0 << 1.0;
+        QTest::newRow("10 pt") << 10.0 << 1.25;
+        QTest::newRow("12 pt") << 12.0 << 1.5;
+        QTest::newRow("20 pt") << 20.0 << 2.5;
+    }
+    void layoutFollowsTheDesktopFont() {
+        QFETCH(double, points);
+        QFETCH(double, factor);
+        const auto scaled = [factor](int v) { return int(std::lround(v * factor)); };
+        const auto scaledRect = [&](const QRect& r) {
+            return QRect(scaled(r.x()), scaled(r.y()), scaled(r.x() + r.width()) - scaled(r.x()),
+                         scaled(r.y() + r.height()) - scaled(r.y()));
+        };
+        FormHarness h(kDesignedSettings, points);
+        QCOMPARE(h->font().pointSizeF(), std::max(points, 8.0));
+        QCOMPARE(h->cbAutoAnalyze->font().pointSizeF(), std::max(points, 8.0));
+        h->resize(scaled(583), scaled(398));
+        h->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.form()));
+        QTRY_COMPARE(h->PageCon->geometry(), scaledRect({8, 8, 569, 161}));
+        const QList<std::pair<QWidget*, QRect>> designed{
+            {h->cbPath, {96, 2, 393, 21}},          {h->bPathPlus, {520, 1, 23, 22}},
+            {h->cbAutoAnalyze, {316, 30, 237, 17}}, {h->dtpTime, {268, 102, 81, 21}},
+            {h->bSearch, {448, 77, 105, 34}},
+        };
+        for (const auto& [control, place] : designed)
+            QTRY_COMPARE(control->geometry(), scaledRect(place));
+        // The list fills the window below the pages (its height leaves the status bar out).
+        QCOMPARE(h->lwFiles->pos(), QPoint(scaled(8), scaled(168)));
+        QCOMPARE(h->lwFiles->geometry().right() + 1, h->centralWidget()->width() - scaled(7));
+        QCOMPARE(h->lwFiles->columnWidth(2), scaled(250));
+        QCOMPARE(h->sbPanel1->width(), scaled(200));
+        // The about window grows alike.
+        QCOMPARE(h->AboutWindow().size(), QSize(scaled(517), scaled(333)));
+
+        // The options' places moved by an option are designed places too.
+        h->optEnableEraseOption->click();
+        QTRY_COMPARE(h->bClear->geometry(), scaledRect({112, 72, 97, 33}));
+
+        h->resize(scaled(583) + 200, scaled(398) + 100);
+        QTRY_COMPARE(h->PageCon->width(), h->centralWidget()->width() - scaled(14));
+        const int gain = h->PageCon->width() - scaled(569);
+        QTRY_COMPARE(h->cbPath->geometry(), scaledRect({96, 2, 393, 21}).adjusted(0, 0, gain, 0));
+        QTRY_COMPARE(h->bSearch->geometry(), scaledRect({448, 77, 105, 34}).translated(gain, 0));
     }
 
     // Maximised, the columns fill the list (the room goes to the name and path columns); the widths the

@@ -27,6 +27,7 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -118,8 +119,13 @@ struct FakeBrowserCache {
 
 class SettingsTest : public QObject {
     Q_OBJECT
+    std::optional<DesktopFontSize> font_;
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        // The desktop's font is the design's, so that the window's places and sizes are the designed ones.
+        font_.emplace(8);
+    }
     void init() {
         MessageBox::clearShown();
         QDir(testConfigFolder()).removeRecursively();

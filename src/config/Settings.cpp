@@ -2,12 +2,13 @@
 
 #include "base/IniFile.h"
 #include "config/StandardCachePaths.h"
-#include "core/MainForm.h"
+#include "core/HeaderMenu.h"
 #include "core/HistoryList.h"
+#include "core/MainForm.h"
 #include "core/MessageBox.h"
 #include "core/ScreenFit.h"
 #include "ui/ColumnFill.h"
-#include "core/HeaderMenu.h"
+#include "ui/InterfaceScale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,12 +139,16 @@ void SettingsStore::LoadSettings() {
     f_.move(scaled(ini.readInt(kPosition, QStringLiteral("Left"), 300)),
             scaled(ini.readInt(kPosition, QStringLiteral("Top"), 200)));
     f_.resize(
-        std::clamp(scaled(ini.readInt(kPosition, QStringLiteral("ClientWidth"), 600)), 0, kMaxClientSide),
-        std::clamp(scaled(ini.readInt(kPosition, QStringLiteral("ClientHeight"), 450)), 0, kMaxClientSide));
+        std::clamp(scaled(ini.readInt(kPosition, QStringLiteral("ClientWidth"), InterfaceScale::Scaled(600))),
+                   0, kMaxClientSide),
+        std::clamp(
+            scaled(ini.readInt(kPosition, QStringLiteral("ClientHeight"), InterfaceScale::Scaled(450))), 0,
+            kMaxClientSide));
     for (int i = 0; i < kListColumnCount; ++i) {
         ListColumns::SetShown(f_.lwFiles, i, true);
         f_.lwFiles->setColumnWidth(
-            i, std::max(0, scaled(ini.readInt(kPosition, columnKey(i), kListColumnWidths[i]))));
+            i, std::max(0, scaled(ini.readInt(kPosition, columnKey(i),
+                                              InterfaceScale::Scaled(kListColumnWidths[i])))));
         // The name column always stays.
         if (i != 0 && !ini.readBool(kPosition, columnShownKey(i), true))
             ListColumns::SetShown(f_.lwFiles, i, false);

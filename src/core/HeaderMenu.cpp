@@ -1,6 +1,7 @@
 #include "core/HeaderMenu.h"
 
 #include "core/ResultRow.h"
+#include "ui/InterfaceScale.h"
 #include "ui/MainWindowUi.h"
 
 #include <QHeaderView>
@@ -22,7 +23,8 @@ void SetShown(QTreeWidget* list, int column, bool shown) {
     if (shown) {
         int width = widths.take(key).toInt();
         // A column hidden at no width would come back invisible: it comes back at its designed width.
-        if (width <= 0 && column < kListColumnCount) width = kListColumnWidths[column];
+        if (width <= 0 && column < kListColumnCount)
+            width = InterfaceScale::Scaled(kListColumnWidths[column]);
         header->showSection(column);
         if (width > 0) header->resizeSection(column, width);
     } else {

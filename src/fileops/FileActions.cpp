@@ -15,6 +15,7 @@
 #include "names/FileNames.h"
 #include "search/ResultList.h"
 #include "ui/AnchorLayout.h"
+#include "ui/InterfaceScale.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,7 +134,7 @@ void FileActions::optEnableEraseOptionClick() {
         if (AnchorLayout* layout = AnchorLayout::of(w))
             layout->setDesignedGeometry(w, designed);
         else
-            w->setGeometry(designed);
+            w->setGeometry(InterfaceScale::Scaled(designed));
     };
     place(f_.bClear, QRect(on ? 112 : 8, 72, 97, 33));
     place(f_.bErase, QRect(8, 72, 97, 33));

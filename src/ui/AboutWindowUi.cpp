@@ -92,11 +92,9 @@ QString AboutWindowUi::linkText() {
 
 void AboutWindowUi::setupUi(QDialog* form) {
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("HelpForm"));
-    QFont font = form->font();
-    font.setPointSize(8);
-    form->setFont(font);
+    form->setFont(InterfaceScale::Choose(form->font()));
     form->setWindowTitle(tr("О программе"));
-    form->setFixedSize(517, 333);
+    form->setFixedSize(InterfaceScale::Scaled(QSize(517, 333)));
     form->setSizeGripEnabled(false);
     form->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     form->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
@@ -131,12 +129,11 @@ void AboutWindowUi::setupUi(QDialog* form) {
     navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
     lLink->setPalette(navy);
 
-    bReadme = placed(new QToolButton(form), QStringLiteral("bReadme"), 408, 72, 73, 73,
-                     tr("Открыть readme"));
+    bReadme = placed(new QToolButton(form), QStringLiteral("bReadme"), 408, 72, 73, 73, tr("Открыть readme"));
     bReadme->setAutoRaise(true);
     bReadme->setFocusPolicy(Qt::NoFocus);
     bReadme->setIcon(LazyStandardIcon(bReadme, QStyle::SP_FileDialogDetailedView));
-    bReadme->setIconSize(QSize(48, 48));
+    bReadme->setIconSize(InterfaceScale::Scaled(QSize(48, 48)));
 
     bOK = placed(new QPushButton(QStringLiteral("OK"), form), QStringLiteral("bOK"), 224, 264, 225, 57);
     QFont okFont = bOK->font();

@@ -1,11 +1,13 @@
 #include "ui/AnchorLayout.h"
 
+#include "ui/InterfaceScale.h"
+
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 
 AnchorLayout::AnchorLayout(QWidget* page, const QWidget* reference, int designedWidth)
-    : QLayout(page), reference_(reference), designedWidth_(designedWidth) {
+    : QLayout(page), reference_(reference), designedWidth_(InterfaceScale::Scaled(designedWidth)) {
     setContentsMargins(0, 0, 0, 0);
     setSizeConstraint(QLayout::SetNoConstraint);
 }
@@ -21,7 +23,8 @@ void AnchorLayout::place(QWidget* control, Share share) {
     invalidate();
 }
 
-void AnchorLayout::setDesignedGeometry(QWidget* control, const QRect& designed) {
+void AnchorLayout::setDesignedGeometry(QWidget* control, const QRect& design) {
+    const QRect designed = InterfaceScale::Scaled(design);
     for (Placed& p : placed_) {
         if (p.item->widget() != control) continue;
         p.designed = designed;

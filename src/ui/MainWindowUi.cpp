@@ -1,8 +1,8 @@
 #include "MainWindowUi.h"
 #include "Placement.h"
-#include "ui/ThinTrackBar.h"
 #include "ui/AnchorLayout.h"
 #include "ui/LazyStyleIcon.h"
+#include "ui/ThinTrackBar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -166,12 +166,10 @@ void sizeHeaderSections(QTreeWidget* list) {
 
 void MainWindowUi::setupUi(QMainWindow* form) {
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("CacheFindForm"));
-    // Every place below was laid out for an 8 pt interface font.
-    QFont font = form->font();
-    font.setPointSize(8);
-    form->setFont(font);
+    // Every place below was laid out for an 8 pt interface font; a larger desktop font grows them.
+    form->setFont(InterfaceScale::Choose(form->font()));
     form->move(281, 108);
-    form->resize(583, 398);
+    form->resize(InterfaceScale::Scaled(QSize(583, 398)));
 
     auto* client = new QWidget(form);
     client->setObjectName(QStringLiteral("clientArea"));
@@ -185,26 +183,26 @@ void MainWindowUi::setupUi(QMainWindow* form) {
 
     // ---- Search page ----
     QWidget* p = tsSearch;
-    bOpenPath = glyphSpeedButton(p, QStringLiteral("bOpenPath"), 8, 0, 41, 25,
-                                 tr("Открыть в проводнике"), QStyle::SP_DirOpenIcon);
+    bOpenPath = glyphSpeedButton(p, QStringLiteral("bOpenPath"), 8, 0, 41, 25, tr("Открыть в проводнике"),
+                                 QStyle::SP_DirOpenIcon);
     lPath = label(p, QStringLiteral("lPath"), 56, 4, 36, 16, tr("Путь:"));
     cbPath = historyBox(p, QStringLiteral("cbPath"), 96, 2, 393, tr("путь к кэшу браузера"));
-    bPathMinus = textSpeedButton(p, QStringLiteral("bPathMinus"), 496, 1, 23, 22,
-                                 tr("удалить путь"), QStringLiteral("-"));
-    bPathPlus = textSpeedButton(p, QStringLiteral("bPathPlus"), 520, 1, 23, 22,
-                                tr("добавить путь"), QStringLiteral("+"));
+    bPathMinus = textSpeedButton(p, QStringLiteral("bPathMinus"), 496, 1, 23, 22, tr("удалить путь"),
+                                 QStringLiteral("-"));
+    bPathPlus = textSpeedButton(p, QStringLiteral("bPathPlus"), 520, 1, 23, 22, tr("добавить путь"),
+                                QStringLiteral("+"));
 
     lExt = label(p, QStringLiteral("lExt"), 8, 30, 84, 16, tr("Расширения:"));
     cbExt = historyBox(p, QStringLiteral("cbExt"), 96, 28, 160,
                        tr("фильтр расширений (можно выводить через запятую)"));
     cbExt->addItem(QStringLiteral("*"));
-    bExtMinus = textSpeedButton(p, QStringLiteral("bExtMinus"), 262, 27, 23, 22,
-                                tr("удалить расширение"), QStringLiteral("-"));
+    bExtMinus = textSpeedButton(p, QStringLiteral("bExtMinus"), 262, 27, 23, 22, tr("удалить расширение"),
+                                QStringLiteral("-"));
     bExtPlus = textSpeedButton(p, QStringLiteral("bExtPlus"), 286, 27, 23, 22,
                                tr("добавить текущее расширение в список"), QStringLiteral("+"));
-    cbAutoAnalyze = checkBox(p, QStringLiteral("cbAutoAnalyze"), 316, 30, 237,
-                             tr("Автоматически анализировать тип"),
-                             tr("Включите, если пользуетесь Chromium, Chrome, Firefox…"));
+    cbAutoAnalyze =
+        checkBox(p, QStringLiteral("cbAutoAnalyze"), 316, 30, 237, tr("Автоматически анализировать тип"),
+                 tr("Включите, если пользуетесь Chromium, Chrome, Firefox…"));
 
     cbSubDirs = checkBox(p, QStringLiteral("cbSubDirs"), 8, 54, 140, tr("Включая подпапки"),
                          tr("Рекурсивно искать во вложенных папках"));
@@ -214,8 +212,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     lKbytes = label(p, QStringLiteral("lKbytes"), 229, 80, 20, 16, QStringLiteral("kb"));
     lKbytes->setEnabled(false);
     cbHideUnknown = checkBox(p, QStringLiteral("cbHideUnknown"), 332, 54, 221,
-                             tr("Отсеивать неопределившиеся"),
-                             tr("Автоматически удалять неопределившиеся"));
+                             tr("Отсеивать неопределившиеся"), tr("Автоматически удалять неопределившиеся"));
     // The watch of the searched folder (search/SearchWatch.h), between the two check boxes of its row.
     cbWatch = checkBox(p, QStringLiteral("cbWatch"), 156, 54, 170, tr("Следить за папкой"),
                        tr("После поиска добавлять в список файлы, которые браузер кэширует"));
@@ -233,8 +230,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     dtpTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     dtpTime->setTime(longAgo.time());
     dtpTime->setEnabled(false);
-    bNow = pushButton(p, QStringLiteral("bNow"), 352, 102, 57, 21, tr("сейчас"),
-                      tr("Текущие дата и время"));
+    bNow = pushButton(p, QStringLiteral("bNow"), 352, 102, 57, 21, tr("сейчас"), tr("Текущие дата и время"));
     bNow->setEnabled(false);
 
     progressBar = progress(p, QStringLiteral("progressBar"), 448, 115, 105, 10, 10);
@@ -243,7 +239,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     bSearch->setText(tr("Найти"));
     bSearch->setToolTip(QStringLiteral("ctrl+F"));
     bSearch->setIcon(LazyStandardIcon(bSearch, QStyle::SP_FileDialogContentsView));
-    bSearch->setIconSize(QSize(14, 14));
+    bSearch->setIconSize(InterfaceScale::Scaled(QSize(14, 14)));
     bSearch->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bSearch->setFocusPolicy(Qt::StrongFocus);
 
@@ -261,9 +257,8 @@ void MainWindowUi::setupUi(QMainWindow* form) {
 
     // ---- Rename page ----
     p = tsRename;
-    bFileFolderOpen =
-        glyphSpeedButton(p, QStringLiteral("bFileFolderOpen"), 0, 0, 33, 25,
-                         tr("Открыть папку с файлом в проводнике"), QStyle::SP_DirOpenIcon);
+    bFileFolderOpen = glyphSpeedButton(p, QStringLiteral("bFileFolderOpen"), 0, 0, 33, 25,
+                                       tr("Открыть папку с файлом в проводнике"), QStyle::SP_DirOpenIcon);
     // Wide enough for long relative paths; the template box below is created
     // later and so lies on top of it when shown.
     lFullPath = label(p, QStringLiteral("lFullPath"), 40, 8, 513, 16, QString());
@@ -285,17 +280,16 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     lSimpleDot->setFont(dotFont);
     eNewExt = lineEdit(p, QStringLiteral("eNewExt"), 376, 32, 57);
     eNewExt->setEnabled(false);
-    bCurNew = glyphSpeedButton(p, QStringLiteral("bCurNew"), 440, 32, 33, 25,
-                               tr("Отменить изменения"), QStyle::SP_DialogResetButton);
+    bCurNew = glyphSpeedButton(p, QStringLiteral("bCurNew"), 440, 32, 33, 25, tr("Отменить изменения"),
+                               QStyle::SP_DialogResetButton);
     bOldName = glyphSpeedButton(p, QStringLiteral("bOldName"), 480, 32, 33, 25, tr("Старое имя"),
                                 QStyle::SP_ArrowBack);
-    bClearName = glyphSpeedButton(p, QStringLiteral("bClearName"), 520, 32, 33, 25,
-                                  tr("Очистить"), QStyle::SP_LineEditClearButton);
+    bClearName = glyphSpeedButton(p, QStringLiteral("bClearName"), 520, 32, 33, 25, tr("Очистить"),
+                                  QStyle::SP_LineEditClearButton);
 
     bOpen = glyphButton(p, QStringLiteral("bOpen"), 0, 64, 97, 25, tr("Открыть"),
                         tr("Открыть в приложении (Ctrl+O)"), QStyle::SP_DialogOpenButton);
-    cbPrograms =
-        historyBox(p, QStringLiteral("cbPrograms"), 104, 64, 393, tr("Список приложений"));
+    cbPrograms = historyBox(p, QStringLiteral("cbPrograms"), 104, 64, 393, tr("Список приложений"));
     cbPrograms->addItem(tr("<по-умолчанию>"));
     cbPrograms->setCurrentIndex(0);
     bProgramsMinus = textSpeedButton(p, QStringLiteral("bProgramsMinus"), 504, 64, 23, 22,
@@ -314,8 +308,8 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     tbPos = slider(p, QStringLiteral("tbPos"), 74, 96, 329, 10, 0,
                    tr("позиция проигрывания (клавиши ctrl+(влево/вправо))"));
     lTime = label(p, QStringLiteral("lTime"), 405, 101, 54, 16, QStringLiteral("0:00/0:00"));
-    tbVolume = slider(p, QStringLiteral("tbVolume"), 459, 96, 94, 1000, 1000,
-                      tr("Громкость 100% (клавиши +/-)"));
+    tbVolume =
+        slider(p, QStringLiteral("tbVolume"), 459, 96, 94, 1000, 1000, tr("Громкость 100% (клавиши +/-)"));
 
     // The name box, the path, the application list and the position slider take the gained width.
     grows = new AnchorLayout(p, PageCon, kPageConWidth);
@@ -335,8 +329,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
                          tr("Открыть в проводнике (ctrl+E)"));
     bOpenFolder->setIcon(LazyStandardIcon(bOpenFolder, QStyle::SP_DirOpenIcon));
     bOpenFolder->setFocusPolicy(Qt::NoFocus);
-    cbFolders =
-        historyBox(p, QStringLiteral("cbFolders"), 48, 24, 441, tr("папка для копирования"));
+    cbFolders = historyBox(p, QStringLiteral("cbFolders"), 48, 24, 441, tr("папка для копирования"));
     bMinus = textSpeedButton(p, QStringLiteral("bMinus"), 496, 24, 23, 22, QString(), QStringLiteral("-"));
     bPlus = textSpeedButton(p, QStringLiteral("bPlus"), 520, 24, 23, 22, QString(), QStringLiteral("+"));
     // Above the folder box it names: the watch copies each new medium there.
@@ -344,11 +337,9 @@ void MainWindowUi::setupUi(QMainWindow* form) {
                          tr("Файлы, найденные при слежении за папкой, копировать в эту папку"));
     // bErase shares bClear's place; the deletion option moves them apart.
     bClear = glyphButton(p, QStringLiteral("bClear"), 8, 72, 97, 33, tr("Очистить"),
-                         tr("Очистить список от выделенных файлов (Del)"),
-                         QStyle::SP_DialogDiscardButton);
-    bErase =
-        glyphButton(p, QStringLiteral("bErase"), 8, 72, 97, 33, tr("Удалить"),
-                    tr("Физически удалить выбранные файлы (Shift+Del)"), QStyle::SP_TrashIcon);
+                         tr("Очистить список от выделенных файлов (Del)"), QStyle::SP_DialogDiscardButton);
+    bErase = glyphButton(p, QStringLiteral("bErase"), 8, 72, 97, 33, tr("Удалить"),
+                         tr("Физически удалить выбранные файлы (Shift+Del)"), QStyle::SP_TrashIcon);
     bErase->setVisible(false);
     prBarCopy = progress(p, QStringLiteral("prBarCopy"), 120, 72, 321, 32, 100);
     bCopy = glyphButton(p, QStringLiteral("bCopy"), 456, 72, 89, 33, tr("Копировать"),
@@ -370,28 +361,24 @@ void MainWindowUi::setupUi(QMainWindow* form) {
 
     // Dependent options are indented under the option that enables them.
     p = tsOpt1;
-    optDblClick = checkBox(p, QStringLiteral("optDblClick"), 8, 4, 316,
-                           tr("Проигрывать по двойному щелчку"));
+    optDblClick = checkBox(p, QStringLiteral("optDblClick"), 8, 4, 316, tr("Проигрывать по двойному щелчку"));
     optDblClickRunApp = checkBox(p, QStringLiteral("optDblClickRunApp"), 24, 22, 300,
                                  tr("Запускать ассоциированное приложение"));
     optDblClickRunApp->setEnabled(false);
     optAutoStop = checkBox(p, QStringLiteral("optAutoStop"), 8, 40, 316,
                            tr("Останавливать проигрывание при переключении"));
-    optAutoContinue = checkBox(p, QStringLiteral("optAutoContinue"), 24, 58, 300,
-                               tr("Автопродолжение проигрывания"));
+    optAutoContinue =
+        checkBox(p, QStringLiteral("optAutoContinue"), 24, 58, 300, tr("Автопродолжение проигрывания"));
     optWriteID3 = checkBox(p, QStringLiteral("optWriteID3"), 8, 76, 316, tr("Писать ID3 - тэги"),
                            tr("Автозапись ID3-тэга в файл"));
-    optMinToTray =
-        checkBox(p, QStringLiteral("optMinToTray"), 332, 4, 213, tr("Сворачиваться в трэй"));
-    optCloseToTray =
-        checkBox(p, QStringLiteral("optCloseToTray"), 348, 22, 197, tr("Закрываться в трэй"));
+    optMinToTray = checkBox(p, QStringLiteral("optMinToTray"), 332, 4, 213, tr("Сворачиваться в трэй"));
+    optCloseToTray = checkBox(p, QStringLiteral("optCloseToTray"), 348, 22, 197, tr("Закрываться в трэй"));
     optCloseToTray->setEnabled(false);
-    optTrayAutoSearch =
-        checkBox(p, QStringLiteral("optTrayAutoSearch"), 348, 40, 197, tr("Автопоиск"),
-                 tr("Автоматический поиск при разворачивании из трея"));
+    optTrayAutoSearch = checkBox(p, QStringLiteral("optTrayAutoSearch"), 348, 40, 197, tr("Автопоиск"),
+                                 tr("Автоматический поиск при разворачивании из трея"));
     optTrayAutoSearch->setEnabled(false);
-    bHelp = pushButton(p, QStringLiteral("bHelp"), 424, 64, 121, 25, tr("О программе"),
-                       QStringLiteral("ctrl+H"));
+    bHelp =
+        pushButton(p, QStringLiteral("bHelp"), 424, 64, 121, 25, tr("О программе"), QStringLiteral("ctrl+H"));
     // The options on the right follow the right edge.
     grows = new AnchorLayout(p, pConOpt, kPConOptWidth);
     for (QWidget* w : std::initializer_list<QWidget*>{optDblClick, optDblClickRunApp, optAutoStop,
@@ -403,20 +390,17 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     p = tsOpt2;
     optBreakCopy = checkBox(p, QStringLiteral("optBreakCopy"), 8, 4, 340,
                             tr("Прекращать копирование после первой ошибки"));
-    optCopyMsg = checkBox(p, QStringLiteral("optCopyMsg"), 8, 22, 340,
-                          tr("Сообщение об успешном копировании"));
+    optCopyMsg =
+        checkBox(p, QStringLiteral("optCopyMsg"), 8, 22, 340, tr("Сообщение об успешном копировании"));
     optActivateAutoSearch = checkBox(p, QStringLiteral("optActivateAutoSearch"), 8, 40, 340,
                                      tr("Автопоиск при активировании окна"));
-    optEnableEraseOption = checkBox(p, QStringLiteral("optEnableEraseOption"), 8, 58, 340,
-                                    tr("Включить опцию удаления"),
-                                    tr("Включить кнопку \"удалить\" на третьей вкладке"));
-    optHideHints =
-        checkBox(p, QStringLiteral("optHideHints"), 8, 76, 340, tr("Отключить подсказки"),
-                 tr("Полностью отключить всплывающие подсказки"));
-    bStandartPaths =
-        pushButton(p, QStringLiteral("bStandartPaths"), 408, 8, 137, 25, tr("Стандартные пути"));
-    bEraseOptions =
-        pushButton(p, QStringLiteral("bEraseOptions"), 408, 40, 137, 25, tr("Сброс настроек"));
+    optEnableEraseOption =
+        checkBox(p, QStringLiteral("optEnableEraseOption"), 8, 58, 340, tr("Включить опцию удаления"),
+                 tr("Включить кнопку \"удалить\" на третьей вкладке"));
+    optHideHints = checkBox(p, QStringLiteral("optHideHints"), 8, 76, 340, tr("Отключить подсказки"),
+                            tr("Полностью отключить всплывающие подсказки"));
+    bStandartPaths = pushButton(p, QStringLiteral("bStandartPaths"), 408, 8, 137, 25, tr("Стандартные пути"));
+    bEraseOptions = pushButton(p, QStringLiteral("bEraseOptions"), 408, 40, 137, 25, tr("Сброс настроек"));
     // The caption may reach into the empty end of the check boxes' row, right-aligned against the box.
     lLanguage = label(p, QStringLiteral("lLanguage"), 340, 75, 64, 16, tr("Язык:"));
     lLanguage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -439,7 +423,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     lwFiles->setHeaderLabels({tr("Имя"), tr("Новое имя"), tr("Путь"), tr("Дата"), tr("Размер"),
                               tr("Атрибуты"), tr("Длительность"), tr("Сайт")});
     for (int i = 0; i < 8; ++i)
-        lwFiles->setColumnWidth(i, kListColumnWidths[i]);
+        lwFiles->setColumnWidth(i, InterfaceScale::Scaled(kListColumnWidths[i]));
     lwFiles->setRootIsDecorated(false);
     lwFiles->setItemsExpandable(false);
     lwFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -472,11 +456,11 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     sbPanel0->setObjectName(QStringLiteral("sbPanel0"));
     // The first panel takes the room the second leaves, at least its designed 350 px: the texts of a
     // stopped search or of skipped folders are longer than the designed width.
-    sbPanel0->setMinimumWidth(350);
+    sbPanel0->setMinimumWidth(InterfaceScale::Scaled(350));
     sbBottom->addWidget(sbPanel0, 1);
     sbPanel1 = new QLabel(sbBottom);
     sbPanel1->setObjectName(QStringLiteral("sbPanel1"));
-    sbPanel1->setFixedWidth(200);
+    sbPanel1->setFixedWidth(InterfaceScale::Scaled(200));
     sbBottom->addWidget(sbPanel1);
 
     // ---- Timers ----
@@ -500,15 +484,12 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     nPlay = menuItem(lwFilesPopup, QStringLiteral("nPlay"), tr("Проиграть"), false);
     miErase = menuItem(lwFilesPopup, QStringLiteral("miErase"), tr("Удалить физически"), false);
     miErase->setVisible(false);
-    miUseDate =
-        menuItem(lwFilesPopup, QStringLiteral("miUseDate"), tr("Использовать дату"), false);
+    miUseDate = menuItem(lwFilesPopup, QStringLiteral("miUseDate"), tr("Использовать дату"), false);
     miUseDate->setToolTip(QStringLiteral("ctrl+D"));
-    miTypeAnalyze =
-        menuItem(lwFilesPopup, QStringLiteral("miTypeAnalyze"), tr("Анализировать тип"), false);
+    miTypeAnalyze = menuItem(lwFilesPopup, QStringLiteral("miTypeAnalyze"), tr("Анализировать тип"), false);
     N2 = menuSeparator(lwFilesPopup, QStringLiteral("N2"));
     miFolder = menuItem(lwFilesPopup, QStringLiteral("miFolder"), tr("Папка"), true);
-    miSearchAgain =
-        menuItem(lwFilesPopup, QStringLiteral("miSearchAgain"), tr("Новый поиск"), true);
+    miSearchAgain = menuItem(lwFilesPopup, QStringLiteral("miSearchAgain"), tr("Новый поиск"), true);
 
     // ---- Pop-up menu of the tray icon ----
     tgTrayIconPopup = new QMenu(form);

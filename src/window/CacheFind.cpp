@@ -6,19 +6,20 @@
 #include "config/Settings.h"
 #include "config/StandardCachePaths.h"
 #include "desktop/HelpForm.h"
-#include "window/KeyCommands.h"
 #include "desktop/SelectFolderDialog.h"
 #include "desktop/TrayIcon.h"
-#include "window/WindowHiding.h"
 #include "fileops/FileOperations.h"
 #include "fileops/RowDrag.h"
 #include "player/PreviewPlayer.h"
 #include "rename/RenamePage.h"
-#include "ui/ColumnFill.h"
 #include "search/ResultList.h"
 #include "search/SearchPage.h"
 #include "search/SearchWatch.h"
 #include "search/TypeAnalysis.h"
+#include "ui/ColumnFill.h"
+#include "ui/InterfaceScale.h"
+#include "window/KeyCommands.h"
+#include "window/WindowHiding.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,7 +55,8 @@ TCacheFindForm::TCacheFindForm(QWidget* parent) : MainForm(parent) {
     windowHiding_ = std::make_unique<WindowHiding>(*this);
     TGTrayIcon = windowHiding_->trayIcon();
     settings_ = std::make_unique<SettingsStore>(*this);
-    search_->analyseRow = [this](QTreeWidgetItem* row, ReadFailures& failures, const ContentAnalysis* prepared) {
+    search_->analyseRow = [this](QTreeWidgetItem* row, ReadFailures& failures,
+                                 const ContentAnalysis* prepared) {
         analysis_->AnalyseNewRow(row, failures, prepared);
     };
     watch_ = std::make_unique<SearchWatch>(*this);
@@ -154,11 +156,13 @@ bool TCacheFindForm::FormCloseQuery() {
 void TCacheFindForm::LayoutResultList() {
     // The list is placed in the central widget, whose height already leaves out the status bar.
     const QWidget* client = centralWidget();
-    const int height = client->height() - lwFiles->y() - 5;
-    const int width = client->width() - 15;
+    const int height = client->height() - lwFiles->y() - InterfaceScale::Scaled(5);
+    const int width = client->width() - InterfaceScale::Scaled(15);
     lwFiles->setGeometry(lwFiles->x(), lwFiles->y(), width, height);
     // The page control takes the width too (its pages share it out); never less than designed.
-    PageCon->resize(std::max(kPageConWidth, client->width() - 14), PageCon->height());
+    PageCon->resize(
+        std::max(InterfaceScale::Scaled(kPageConWidth), client->width() - InterfaceScale::Scaled(14)),
+        PageCon->height());
 }
 
 THelpForm& TCacheFindForm::AboutWindow() {

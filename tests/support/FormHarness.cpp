@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,18 @@ const QByteArray kDesignedSettings = QByteArrayLiteral("[Values]\n"
                                                        "optTrayAutoSearch.Checked=0\n"
                                                        "optWriteID3.Checked=0\n");
 
-FormHarness::FormHarness(const QByteArray& settings) : previousDir_(QDir::currentPath()) {
+DesktopFontSize::DesktopFontSize(double points) : previous_(QApplication::font()) {
+    QFont desktop = previous_;
+    desktop.setPointSizeF(points);
+    QApplication::setFont(desktop);
+}
+
+DesktopFontSize::~DesktopFontSize() {
+    QApplication::setFont(previous_);
+}
+
+FormHarness::FormHarness(const QByteArray& settings, double desktopPoints)
+    : previousDir_(QDir::currentPath()), font_(desktopPoints) {
     QStandardPaths::setTestModeEnabled(true);
     QDir::setCurrent(workDir_.path());
     QFile file(settingsFile());

@@ -2,6 +2,7 @@
 
 #include "window/CacheFind.h"
 
+#include <QFont>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -13,15 +14,29 @@ QStringList HistoryOf(const QComboBox* box);
 // Answers the next n message boxes with OK.
 void Expect(int n);
 
+// The desktop's font at the given size while it lives (the window takes its font and its scale from it as it
+// is made); the font before comes back after.
+class DesktopFontSize final {
+public:
+    explicit DesktopFontSize(double points);
+    ~DesktopFontSize();
+    DesktopFontSize(const DesktopFontSize&) = delete;
+    DesktopFontSize& operator=(const DesktopFontSize&) = delete;
+
+private:
+    QFont previous_;
+};
+
 // A settings file that starts the window as designed: every check box unchecked, no extension lists
 // beyond "*", an empty path box, and no first start.
 extern const QByteArray kDesignedSettings;
 
 // The real main window, made in a temporary working folder with the user folders of Qt's test mode. The
-// folder holds a settings file with the given text, which the window reads as it is made.
+// folder holds a settings file with the given text, which the window reads as it is made. The desktop's
+// font is the design's 8 pt unless another size is given.
 class FormHarness final {
 public:
-    explicit FormHarness(const QByteArray& settings = kDesignedSettings);
+    explicit FormHarness(const QByteArray& settings = kDesignedSettings, double desktopPoints = 8);
     ~FormHarness();
     TCacheFindForm& form() { return *form_; }
     TCacheFindForm* operator->() { return form_.get(); }
@@ -42,5 +57,6 @@ public:
 private:
     QTemporaryDir workDir_;
     QString previousDir_;
+    DesktopFontSize font_;
     std::unique_ptr<TCacheFindForm> form_;
 };
