@@ -18,7 +18,9 @@ scripts/install-deps.sh
 
 # The benchmark is no test: the start command builds it; the test command leaves it out.
 scripts/build.sh build -DTROVEGLEANER_BUILD_BENCH=OFF -DTROVEGLEANER_DEBUG_INFO=OFF
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
+# Most tests wait on the programs and the media framework they drive: one more test than cores keeps the
+# cores busy.
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(($(nproc) + 1))")
 [ "$sanitize" -eq 1 ] || exit 0
 
 scripts/build.sh build-sanitize -DTROVEGLEANER_SANITIZE=ON -DTROVEGLEANER_BUILD_BENCH=OFF

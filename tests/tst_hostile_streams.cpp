@@ -4,12 +4,13 @@
 #include "HostileFixtures.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
-#include "media/AssembledMedia.h"
 #include "analysis/EntryProbe.h"
-#include "media/FileContent.h"
 #include "base/FileNameCodec.h"
-#include "media/StreamAssembly.h"
 #include "core/MessageBox.h"
+#include "fileops/StreamDeletion.h"
+#include "media/AssembledMedia.h"
+#include "media/FileContent.h"
+#include "media/StreamAssembly.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -218,7 +219,8 @@ private slots:
             setup.cpuSeconds = kCpuSeconds * 4;
             return RunChild(setup);
         }();
-        QVERIFY2(run.peakKiB() < 2 * qint64(kAddressSpace / 1024), qPrintable(QString::number(run.peakKiB())));
+        QVERIFY2(run.peakKiB() < 2 * qint64(kAddressSpace / 1024),
+                 qPrintable(QString::number(run.peakKiB())));
 #else
         setup.addressSpace = kAddressSpace;
         setup.cpuSeconds = kCpuSeconds;
@@ -307,62 +309,81 @@ private slots:
         }
         QCOMPARE(mains.size(), 2);
         QCOMPARE(contents, QSet<QByteArray>({init + s1 + s2, init + junk}));
+
+        // Deleting either stream deletes its own segments and leaves the init segment the other is made of
+        // too (the main file of one, a piece of the other).
+        const QString initPath = tree.root() + EntryName(2);
+        QSet<QString> deleted;
+        for (const auto& stream : streams) {
+            const QString main = stream->layout.pieces.first();
+            QStringList own = stream->layout.pieces;
+            QVERIFY(own.removeAll(initPath) == 1);
+            MessageBox::setNextAnswer(MessageBox::Answer::Ok);
+            QCOMPARE(StreamDeletion::FilesOfRow(nullptr, main), own);
+            const QString asked = MessageBox::shown().last().text;
+            QVERIFY2(!asked.contains(initPath) && asked.contains(QStringLiteral("1 из них")),
+                     qPrintable(asked));
+            for (const QString& file : own)
+                deleted.insert(file);
+        }
+        QCOMPARE(deleted, QSet<QString>({tree.root() + EntryName(3), tree.root() + EntryName(4),
+                                         tree.root() + EntryName(5)}));
     }
 
     // Init segments go to the segments whose names share their words, whole digit runs only
     // ("chunk-1-#" takes "init-1", not "init-11"), among many in one folder.
     void initMatching() {
-        TestTree tree;
-        CachedList entries;
-        for (const int k : {1, 11, 12, 2}) {
-            const QByteArray n = QByteArray::number(k);
-            entries << Cached{kHost + "init-" + n + ".mp4", Init(char('A' + k))}
-                    << Cached{kHost + "chunk-" + n + "-1.m4s", Fragment(char('a' + k))}
-                    << Cached{kHost + "chunk-" + n + "-2.m4s", Fragment(char('a' + k), 200)};
-        }
-        entries << Cached{kHost + "audio_init.mp4", Init('x')} << Cached{kHost + "video_init.mp4", Init('y')}
-                << Cached{kHost + "video_1.m4s", Fragment('y')}
-                << Cached{kHost + "audio_1.m4s", Fragment('x')};
-        Write(tree, QString(), entries);
-        const auto streams = AssembleIn(tree.root());
-        QCOMPARE(int(streams.size()), 6);
-        QSet<QByteArray> contents;
-        for (const auto& stream : streams)
-            contents.insert(Readable(stream->layout.pieces.first()));
-        QSet<QByteArray> expected;
-        for (const int k : {1, 11, 12, 2})
-            expected.insert(Init(char('A' + k)) + Fragment(char('a' + k)) + Fragment(char('a' + k), 200));
-        expected.insert(Init('x') + Fragment('x'));
-        expected.insert(Init('y') + Fragment('y'));
-        QCOMPARE(contents, expected);
+    TestTree tree;
+    CachedList entries;
+    for (const int k : {1, 11, 12, 2}) {
+        const QByteArray n = QByteArray::number(k);
+        entries << Cached{kHost + "init-" + n + ".mp4", Init(char('A' + k))}
+                << Cached{kHost + "chunk-" + n + "-1.m4s", Fragment(char('a' + k))}
+                << Cached{kHost + "chunk-" + n + "-2.m4s", Fragment(char('a' + k), 200)};
     }
+    entries << Cached{kHost + "audio_init.mp4", Init('x')} << Cached{kHost + "video_init.mp4", Init('y')}
+            << Cached{kHost + "video_1.m4s", Fragment('y')} << Cached{kHost + "audio_1.m4s", Fragment('x')};
+    Write(tree, QString(), entries);
+    const auto streams = AssembleIn(tree.root());
+    QCOMPARE(int(streams.size()), 6);
+    QSet<QByteArray> contents;
+    for (const auto& stream : streams)
+        contents.insert(Readable(stream->layout.pieces.first()));
+    QSet<QByteArray> expected;
+    for (const int k : {1, 11, 12, 2})
+        expected.insert(Init(char('A' + k)) + Fragment(char('a' + k)) + Fragment(char('a' + k), 200));
+    expected.insert(Init('x') + Fragment('x'));
+    expected.insert(Init('y') + Fragment('y'));
+    QCOMPARE(contents, expected);
+}
 
-    // The Chromium and the Firefox cache of the same page under one source, and a plain copy of one
-    // stream: each stream is saved once by --extract, and is one row in the window.
-    void identicalStreamsOnce() {
-        TestTree source, destination;
-        CopyTree(CacheFixtures::Data("chromium-streams"), source, QStringLiteral("chromium"));
-        CopyTree(CacheFixtures::Data("firefox-streams"), source, QStringLiteral("firefox"));
-        QByteArray ts;
-        for (const char* name : {"segment0.ts", "segment1.ts", "segment2.ts", "segment3.ts"})
-            ts += ReadAll(CacheFixtures::Data("originals/streams/") + name);
-        source.file(QStringLiteral("zz-plain/copy.ts"), ts);
-        const ChildResult run = RunChild({{"--extract", source.root(), destination.root()}});
-        QVERIFY2(run.exited(0), run.err.constData());
-        QVERIFY2(run.out.contains("4 saved"), run.out.constData());
-        QVERIFY2(run.out.contains("5 the same as a medium saved above"), run.out.constData());
-        QCOMPARE(Entries(destination.root()).size(), 4);
+// The Chromium and the Firefox cache of the same page under one source, and a plain copy of one
+// stream: each stream is saved once by --extract, and is one row in the window.
+void identicalStreamsOnce() {
+    TestTree source, destination;
+    CopyTree(CacheFixtures::Data("chromium-streams"), source, QStringLiteral("chromium"));
+    CopyTree(CacheFixtures::Data("firefox-streams"), source, QStringLiteral("firefox"));
+    QByteArray ts;
+    for (const char* name : {"segment0.ts", "segment1.ts", "segment2.ts", "segment3.ts"})
+        ts += ReadAll(CacheFixtures::Data("originals/streams/") + name);
+    source.file(QStringLiteral("zz-plain/copy.ts"), ts);
+    const ChildResult run = RunChild({{"--extract", source.root(), destination.root()}});
+    QVERIFY2(run.exited(0), run.err.constData());
+    QVERIFY2(run.out.contains("4 saved"), run.out.constData());
+    QVERIFY2(run.out.contains("5 the same as a medium saved above"), run.out.constData());
+    QCOMPARE(Entries(destination.root()).size(), 4);
 
-        FormHarness h;
-        UnexpectedBoxCloser closer;
-        h.setPath(source.root());
-        h->cbSubDirs->setChecked(true);
-        h->cbAutoAnalyze->setChecked(true);
-        h->cbHideUnknown->setChecked(true);
-        h.search();
-        QCOMPARE(h->lwFiles->topLevelItemCount(), 4);
-    }
-};
+    FormHarness h;
+    UnexpectedBoxCloser closer;
+    h.setPath(source.root());
+    h->cbSubDirs->setChecked(true);
+    h->cbAutoAnalyze->setChecked(true);
+    h->cbHideUnknown->setChecked(true);
+    h.search();
+    QCOMPARE(h->lwFiles->topLevelItemCount(), 4);
+}
+}
+;
 
 QTEST_MAIN(HostileStreamsTest)
 #include "tst_hostile_streams.moc"

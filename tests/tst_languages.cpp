@@ -471,7 +471,7 @@ private slots:
                 if (!foreign.isEmpty()) faults << where + u' ' + foreign;
             }
         }
-        QCOMPARE(counted, 12);
+        QCOMPARE(counted, 13);
         NONE(faults);
     }
 

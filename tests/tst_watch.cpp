@@ -140,6 +140,15 @@ int MediumLines(const QList<QByteArray>& lines) {
 class WatchTest : public QObject {
     Q_OBJECT
 private slots:
+    // The interrupts take a third of this program's time, mostly waiting: CTest runs them as a test of
+    // their own beside the rest (TROVEGLEANER_WATCH_PART "interrupts" or "rest"; unset, everything runs).
+    void init() {
+        const QByteArray part = qgetenv("TROVEGLEANER_WATCH_PART");
+        const bool interrupts = qstrcmp(QTest::currentTestFunction(), "interruptAtAnyMoment") == 0;
+        if ((part == "interrupts" && !interrupts) || (part == "rest" && interrupts))
+            QSKIP("run by the other part");
+    }
+
     // A Chromium entry written in pieces is saved once, when its end records are there; the same medium
     // cached again under another entry, and the entry renamed to "todelete_", are not saved again.
     void entryWrittenInPieces() {

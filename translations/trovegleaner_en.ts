@@ -807,6 +807,13 @@
 %1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n из них нужны и другому видео или звуку в списке: они останутся.</source>
+        <translation>
+            <numerusform>%n of them is also part of another video or sound in the list: it stays.</numerusform>
+            <numerusform>%n of them are also part of another video or sound in the list: they stay.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Подтверждение</source>
         <translation>Confirmation</translation>

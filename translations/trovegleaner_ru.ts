@@ -105,6 +105,14 @@
 %1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n из них нужны и другому видео или звуку в списке: они останутся.</source>
+        <translation>
+            <numerusform>%n из них нужен и другому видео или звуку в списке: он останется.</numerusform>
+            <numerusform>%n из них нужны и другому видео или звуку в списке: они останутся.</numerusform>
+            <numerusform>%n из них нужны и другому видео или звуку в списке: они останутся.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>StreamRows</name>

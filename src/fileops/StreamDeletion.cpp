@@ -1,8 +1,8 @@
 #include "fileops/StreamDeletion.h"
 
+#include "core/MessageBox.h"
 #include "media/AssembledMedia.h"
 #include "media/FileContent.h"
-#include "core/MessageBox.h"
 #include "search/StreamRows.h"
 
 QStringList StreamDeletion::FilesOfRow(QWidget* parent, const QString& path) {
@@ -15,15 +15,22 @@ QStringList StreamDeletion::FilesOfRow(QWidget* parent, const QString& path) {
     }
     if (stream->layout.pieces.size() <= 1) return {path};
     const QStringList& pieces = stream->layout.pieces;
-    QStringList listed = pieces.mid(0, kListedFiles);
-    if (pieces.size() > kListedFiles)
+    QStringList own;
+    for (const QString& piece : pieces) {
+        if (!AssembledMedia::heldByAnother(path, piece)) own << piece;
+    }
+    QStringList listed = own.mid(0, kListedFiles);
+    if (own.size() > kListedFiles)
         listed << QCoreApplication::translate("StreamRows", "и ещё %n файлов", "",
-                                              int(pieces.size() - kListedFiles));
-    const QString text =
+                                              int(own.size() - kListedFiles));
+    QString text =
         tr("Это видео или звук, соединённый из %n файлов кэша. Удалить их все?\n\n%1", "", int(pieces.size()))
             .arg(listed.join(u'\n'));
+    if (own.size() < pieces.size())
+        text += u"\n\n" + tr("%n из них нужны и другому видео или звуку в списке: они останутся.", "",
+                             int(pieces.size() - own.size()));
     if (MessageBox::show(parent, text, tr("Подтверждение"), MessageBox::Buttons::OkCancel) !=
         MessageBox::Answer::Ok)
         return {};
-    return pieces;
+    return own;
 }

@@ -42,6 +42,14 @@ bool isPiece(const QString& path) {
     return r.pieces.contains(path) && !r.byMain.contains(path);
 }
 
+bool heldByAnother(const QString& mainPath, const QString& piece) {
+    Registry& r = TheRegistry();
+    const std::lock_guard<std::mutex> guard(r.lock);
+    if (piece == mainPath) return r.pieces.value(piece) > 0;
+    // Its own stream is one of the streams that count it as a piece.
+    return r.byMain.contains(piece) || r.pieces.value(piece) > 1;
+}
+
 void remove(const QString& path) {
     Registry& r = TheRegistry();
     const std::lock_guard<std::mutex> guard(r.lock);

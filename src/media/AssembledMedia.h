@@ -24,6 +24,9 @@ void add(std::shared_ptr<const AssembledStream> stream);
 std::shared_ptr<const AssembledStream> find(const QString& path);
 // Whether the file at path is a piece of a stream other than its main file.
 bool isPiece(const QString& path);
+// Whether a piece of the stream whose main file is mainPath belongs to another stream too (as a piece or
+// as its main file): an init segment that two lists name, say. Deleting mainPath's stream leaves it.
+bool heldByAnother(const QString& mainPath, const QString& piece);
 // Forgets the stream whose main file is at path (its files were deleted).
 void remove(const QString& path);
 void clear();
