@@ -3,6 +3,7 @@
 // plural forms of the language.
 #include "FormHarness.h"
 #include "TestTree.h"
+#include "base/RowText.h"
 #include "config/InterfaceLanguage.h"
 #include "core/MessageBox.h"
 #include "desktop/HelpForm.h"
@@ -17,6 +18,7 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -623,6 +625,12 @@ private slots:
         h->cbAutoAnalyze->setChecked(true);
         h.search();
         QCOMPARE(CaptionCut(h->lwFiles), QString());
+        // The date column's first width fits a date and time of the locale.
+        const QFontMetrics listMetrics(h->lwFiles->font());
+        QVERIFY(h->lwFiles->topLevelItemCount() > 0);
+        for (const QString& date :
+             {h.column(3).first(), DateTimeText(QDateTime(QDate(2026, 12, 28), QTime(20, 58, 58)))})
+            QVERIFY2(listMetrics.horizontalAdvance(date) + 8 <= h->lwFiles->columnWidth(3), qPrintable(date));
         QVERIFY2(metrics.horizontalAdvance(h.status()) <= h->sbPanel0->width(), qPrintable(h.status()));
         // The progress of an analysis of the listed rows, at 50,000 files.
         const QString analysing = AnalysisProgressText(50000, 50000);

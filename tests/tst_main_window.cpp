@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,7 +116,10 @@ private slots:
         // The six designed columns, then the duration and the site.
         const QStringList columns{"Имя",    "Новое имя", "Путь",         "Дата",
                                   "Размер", "Атрибуты",  "Длительность", "Сайт"};
-        const QList<int> widths{100, 100, 250, 120, 70, 65, 100, 120};
+        // The date column as designed, or as wide as the locale's dates need (tst_languages checks that).
+        const int date = DesignedColumnWidth(h->lwFiles, 3);
+        QVERIFY(date >= 120 && date <= 200);
+        const QList<int> widths{100, 100, 250, date, 70, 65, 100, 120};
         QCOMPARE(h->lwFiles->columnCount(), 8);
         for (int i = 0; i < 8; ++i) {
             QCOMPARE(h->lwFiles->headerItem()->text(i), columns[i]);
@@ -401,8 +405,21 @@ private slots:
         QCOMPARE(h->lwFiles->geometry().right() + 1, h->centralWidget()->width() - scaled(7));
         QCOMPARE(h->lwFiles->columnWidth(2), scaled(250));
         QCOMPARE(h->sbPanel1->width(), scaled(200));
-        // The about window grows alike.
-        QCOMPARE(h->AboutWindow().size(), QSize(scaled(517), scaled(333)));
+        // The about window grows alike; its link and its version box stay on the empty lines of its text
+        // left for them, however the text's lines grew.
+        THelpForm& about = h->AboutWindow();
+        QCOMPARE(about.size(), QSize(scaled(517), scaled(333)));
+        const int line = QFontMetrics(about.lText->font()).lineSpacing();
+        const auto lineOf = [&](const QWidget* control) {
+            return (control->geometry().center().y() - about.lText->y()) / line;
+        };
+        const QStringList lines = about.lText->text().split(QStringLiteral("\r\n"));
+        for (const QWidget* control :
+             {static_cast<QWidget*>(about.lLink), static_cast<QWidget*>(about.eWMR)}) {
+            const int at = lineOf(control);
+            QVERIFY2(at >= 0 && at < lines.size() && lines[at].isEmpty(),
+                     qPrintable(QStringLiteral("%1 on line %2").arg(control->objectName()).arg(at)));
+        }
 
         // The options' places moved by an option are designed places too.
         h->optEnableEraseOption->click();
@@ -434,7 +451,7 @@ private slots:
             return sum;
         };
         QTRY_COMPARE(total(), h->lwFiles->viewport()->width());
-        const QList<int> designed{100, 100, 250, 120, 70, 65};
+        const QList<int> designed{100, 100, 250, DesignedColumnWidth(h->lwFiles, 3), 70, 65};
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(h->columnFill().OwnWidth(i), designed[i]);
             if (i >= 3) QCOMPARE(h->lwFiles->columnWidth(i), designed[i]); // date, size, type keep theirs

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -226,8 +227,18 @@ private slots:
             QVERIFY(available.contains(form->frameGeometry()));
             QCOMPARE(form->size(), QSize(600, 450));
             const QList<int> widths{100, 100, 250, 120, 70, 65};
-            for (int i = 0; i < 6; ++i)
-                QCOMPARE(form->lwFiles->columnWidth(i), widths[i]);
+            for (int i = 0; i < 6; ++i) {
+                // The date column is as designed, or wider where the locale's date and time need it.
+                const int width = form->lwFiles->columnWidth(i);
+                if (i == 3) {
+                    const QString date = DateTimeText(QDateTime(QDate(2026, 12, 28), QTime(20, 58, 58)));
+                    QVERIFY(width >= 120);
+                    QVERIFY2(QFontMetrics(form->lwFiles->font()).horizontalAdvance(date) + 8 <= width,
+                             qPrintable(date));
+                } else {
+                    QCOMPARE(width, widths[i]);
+                }
+            }
             QCOMPARE(HistoryOf(form->cbPath), QStringList{chromium});
             QCOMPARE(form->cbPath->currentText(), chromium);
             QCOMPARE(form->cbExt->currentText(), QStringLiteral("*"));

@@ -147,8 +147,7 @@ void SettingsStore::LoadSettings() {
     for (int i = 0; i < kListColumnCount; ++i) {
         ListColumns::SetShown(f_.lwFiles, i, true);
         f_.lwFiles->setColumnWidth(
-            i, std::max(0, scaled(ini.readInt(kPosition, columnKey(i),
-                                              InterfaceScale::Scaled(kListColumnWidths[i])))));
+            i, std::max(0, scaled(ini.readInt(kPosition, columnKey(i), DesignedColumnWidth(f_.lwFiles, i)))));
         // The name column always stays.
         if (i != 0 && !ini.readBool(kPosition, columnShownKey(i), true))
             ListColumns::SetShown(f_.lwFiles, i, false);

@@ -23,8 +23,7 @@ void SetShown(QTreeWidget* list, int column, bool shown) {
     if (shown) {
         int width = widths.take(key).toInt();
         // A column hidden at no width would come back invisible: it comes back at its designed width.
-        if (width <= 0 && column < kListColumnCount)
-            width = InterfaceScale::Scaled(kListColumnWidths[column]);
+        if (width <= 0 && column < kListColumnCount) width = DesignedColumnWidth(list, column);
         header->showSection(column);
         if (width > 0) header->resizeSection(column, width);
     } else {

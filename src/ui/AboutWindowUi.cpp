@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,7 +115,7 @@ void AboutWindowUi::setupUi(QDialog* form) {
     // 13-pixel lines keep lLink and eWMR over the empty lines left for them.
     lText = placed(new QLabel(form), QStringLiteral("lText"), 216, 16, 299, 240);
     QFont textFont = lText->font();
-    textFont.setPixelSize(11);
+    textFont.setPixelSize(InterfaceScale::Scaled(11));
     lText->setFont(textFont);
     lText->setTextFormat(Qt::PlainText);
     lText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -137,12 +138,22 @@ void AboutWindowUi::setupUi(QDialog* form) {
 
     bOK = placed(new QPushButton(QStringLiteral("OK"), form), QStringLiteral("bOK"), 224, 264, 225, 57);
     QFont okFont = bOK->font();
-    okFont.setPixelSize(24);
+    okFont.setPixelSize(InterfaceScale::Scaled(24));
     bOK->setFont(okFont);
 
     eWMR = placed(new QLineEdit(ProgramTitle().section(u' ', -1), form), QStringLiteral("eWMR"), 339, 206, 89,
                   21);
     eWMR->setReadOnly(true);
+    // Grown with a larger desktop font, the text's lines are no longer 13 pixels times the growth: the two
+    // controls go to the lines of the text as it is drawn.
+    if (InterfaceScale::Factor() != 1) {
+        const int line = QFontMetrics(textFont).lineSpacing();
+        const auto onLine = [&](QWidget* control, int index, int below) {
+            control->move(control->x(), lText->y() + index * line + InterfaceScale::Scaled(below));
+        };
+        onLine(lLink, 7, 2);
+        onLine(eWMR, 14, 8);
+    }
 
     DodgeTimer = new QTimer(form);
     DodgeTimer->setObjectName(QStringLiteral("DodgeTimer"));

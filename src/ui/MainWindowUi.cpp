@@ -1,5 +1,6 @@
 #include "MainWindowUi.h"
 #include "Placement.h"
+#include "base/RowText.h"
 #include "ui/AnchorLayout.h"
 #include "ui/LazyStyleIcon.h"
 #include "ui/ThinTrackBar.h"
@@ -11,6 +12,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -35,6 +38,7 @@ namespace {
 // The designed widths of the two page controls, against which their pages' controls share what is gained.
 constexpr int kPageConWidth = 569;
 constexpr int kPConOptWidth = 561;
+constexpr int kDateColumn = 3; // "Дата"
 
 // Flat speed buttons never take the focus: the key commands only work while
 // one of the input controls has it, and a click here must not steal it.
@@ -163,6 +167,21 @@ void sizeHeaderSections(QTreeWidget* list) {
     }
 }
 } // namespace
+
+int DesignedColumnWidth(const QTreeWidget* list, int column) {
+    if (column < 0 || column >= kListColumnCount) return 0;
+    const int designed = InterfaceScale::Scaled(kListColumnWidths[column]);
+    if (column != kDateColumn) return designed;
+    // Wide digits in the evening of each month: as wide as any moment's text.
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = std::max(widest, metrics.horizontalAdvance(
+                                      DateTimeText(QDateTime(QDate(2000, month, 28), QTime(20, 58, 58)))));
+    // The cell's text has the style's margin on either side.
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    return std::max(designed, widest + margin + 2);
+}
 
 void MainWindowUi::setupUi(QMainWindow* form) {
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("CacheFindForm"));
@@ -423,7 +442,7 @@ void MainWindowUi::setupUi(QMainWindow* form) {
     lwFiles->setHeaderLabels({tr("Имя"), tr("Новое имя"), tr("Путь"), tr("Дата"), tr("Размер"),
                               tr("Атрибуты"), tr("Длительность"), tr("Сайт")});
     for (int i = 0; i < 8; ++i)
-        lwFiles->setColumnWidth(i, InterfaceScale::Scaled(kListColumnWidths[i]));
+        lwFiles->setColumnWidth(i, DesignedColumnWidth(lwFiles, i));
     lwFiles->setRootIsDecorated(false);
     lwFiles->setItemsExpandable(false);
     lwFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);

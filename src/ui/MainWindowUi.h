@@ -29,6 +29,11 @@ class QWidget;
 constexpr int kListColumnCount = 8;
 constexpr int kListColumnWidths[kListColumnCount] = {100, 100, 250, 120, 70, 65, 100, 120};
 
+// A column's width before the user gave it one: the designed width, grown with the interface font; the date
+// column at least as wide as a date and time of the locale in the list's font (a long format, or one
+// with "PM", is wider than the design's).
+int DesignedColumnWidth(const QTreeWidget* list, int column);
+
 struct MainWindowUi {
     // Main page control and its pages
     QTabWidget* PageCon = nullptr;
