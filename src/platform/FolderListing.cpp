@@ -71,8 +71,12 @@ bool FolderListing::listedAsFile() const {
 }
 
 bool FolderListing::stat(EntryStat& out) const {
+    return StatAt(dirfd(dir_), name_, out);
+}
+
+bool StatAt(int folderFd, const char* name, EntryStat& out) {
     struct stat st;
-    if (fstatat(dirfd(dir_), name_, &st, 0) != 0) return false;
+    if (fstatat(folderFd, name, &st, 0) != 0) return false;
     Fill(st, out);
     return true;
 }

@@ -55,6 +55,9 @@ private:
 
 // What a stat() of an entry says, as the scan needs it.
 EntryStat EntryStatOf(const struct stat& st);
+// The stat of the entry of that name in the open folder (links followed); false when it vanished or
+// cannot be examined.
+bool StatAt(int folderFd, const char* name, EntryStat& out);
 
 // The identity of a folder (device and inode), so that a walk can tell where it has been.
 bool StatFolder(const QByteArray& folderPath, EntryStat& out);
