@@ -24,16 +24,16 @@ constexpr size_t kMostEntriesAhead = 1024;
 // read on every thread.
 constexpr size_t kEntriesPerClaim = 8;
 
-struct Slot {
-    ReadAheadFolder folder;
-    std::vector<ProbedEntry> probes;
-    size_t next = 0; // the first entry no thread took yet
-    size_t done = 0; // entries read
-};
-
 } // namespace
 
 struct EntryReadAhead::State {
+    struct Slot {
+        ReadAheadFolder folder;
+        std::vector<ProbedEntry> probes;
+        size_t next = 0; // the first entry no thread took yet
+        size_t done = 0; // entries read
+    };
+
     Next next;
     ProbedRows rows;
     quint64 run = 0;
@@ -178,9 +178,9 @@ EntryReadAhead::~EntryReadAhead() {
     s_->end();
 }
 
-std::unique_ptr<Slot> EntryReadAhead::State::takeFront(const QString& path,
-                                                       const std::vector<QByteArray>* names,
-                                                       const std::function<bool()>& keepGoing, bool& halted) {
+std::unique_ptr<EntryReadAhead::State::Slot>
+EntryReadAhead::State::takeFront(const QString& path, const std::vector<QByteArray>* names,
+                                 const std::function<bool()>& keepGoing, bool& halted) {
     State& s = *this;
     halted = false;
     const KeepGoingScope scope(keepGoing ? keepGoing : std::function<bool()>([] { return true; }));
@@ -235,7 +235,7 @@ std::optional<std::vector<ProbedEntry>> EntryReadAhead::take(const QString& path
                                                              const std::vector<QByteArray>& names,
                                                              const std::function<bool()>& keepGoing) {
     bool halted = false;
-    std::unique_ptr<Slot> slot = s_->takeFront(path, &names, keepGoing, halted);
+    std::unique_ptr<State::Slot> slot = s_->takeFront(path, &names, keepGoing, halted);
     if (halted) return std::vector<ProbedEntry>(names.size());
     if (!slot) return std::nullopt;
     if (slot->folder.fd >= 0) ::close(slot->folder.fd);
@@ -245,7 +245,7 @@ std::optional<std::vector<ProbedEntry>> EntryReadAhead::take(const QString& path
 std::optional<AheadFolder> EntryReadAhead::takeFolder(const QString& path,
                                                       const std::function<bool()>& keepGoing) {
     bool halted = false;
-    std::unique_ptr<Slot> slot = s_->takeFront(path, nullptr, keepGoing, halted);
+    std::unique_ptr<State::Slot> slot = s_->takeFront(path, nullptr, keepGoing, halted);
     if (!slot) return std::nullopt;
     return AheadFolder{std::move(slot->folder), std::move(slot->probes)};
 }

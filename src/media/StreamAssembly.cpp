@@ -52,7 +52,6 @@ Kind KindOf(const ContentReader& reader, const QByteArray& head) {
     return Kind::Other;
 }
 
-
 // A playlist's or manifest's text, read again when it is joined: only one is held at a time.
 QByteArray ListText(const Probe& p) {
     try {
@@ -344,6 +343,8 @@ private:
         for (Probe& p : probes_) {
             if (p.claimed || p.address.isEmpty() || p.kind == Kind::Playlist || p.kind == Kind::Manifest)
                 continue;
+            // Every address that names a range says "range" or "bytes"; most say neither.
+            if (!p.address.contains(u"range") && !p.address.contains(u"bytes")) continue;
             SliceAddress slice = ParseSliceAddress(p.address);
             if (!slice.ranged) continue;
             const QString key = PartitionedKey(p.partition, slice.key);

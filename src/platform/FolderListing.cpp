@@ -66,6 +66,10 @@ bool FolderListing::isFolder() const {
     return stat(st) && st.isFolder;
 }
 
+bool FolderListing::mayBeFolder() const {
+    return type_ == DT_DIR || type_ == DT_LNK || type_ == DT_UNKNOWN;
+}
+
 bool FolderListing::listedAsFile() const {
     return type_ == DT_REG;
 }

@@ -37,6 +37,8 @@ public:
     bool isFolder() const;
     // Whether the listing itself says the entry is a regular file (not a link); false when it does not say.
     bool listedAsFile() const;
+    // Whether the entry may be a folder by what the listing says: a folder, a link, or of an unsaid kind.
+    bool mayBeFolder() const;
     // False when the entry vanished or cannot be examined.
     bool stat(EntryStat& out) const;
 

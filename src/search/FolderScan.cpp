@@ -181,7 +181,7 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
     while (files.next()) {
         QByteArray raw(files.name(), files.nameLength());
         QString name = FileNameCodec::decode(raw);
-        listing.push_back({std::move(raw), std::move(name), files.listedAsFile()});
+        listing.push_back({std::move(raw), std::move(name), files.listedAsFile(), files.mayBeFolder()});
     }
     assembleStreams(root + relativeFolder, files.descriptor(), listing, mask, {boundSecs, minimumSize});
     if (!stillRunning()) return false;
@@ -251,11 +251,12 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
     }
 
     if (withSubfolders) {
-        FolderListing entries(folder);
-        while (entries.next()) {
-            if (entries.isFolder()) {
-                const QString name = FileNameCodec::decode(entries.name(), entries.nameLength());
-                ScanFolder(root, relativeFolder + name + u'/', extension, true, boundSecs, minimumSize,
+        // The subfolders of the same listing, each looked at again when it comes: one removed since is
+        // not walked, nor counted as unreadable.
+        for (const Listed& entry : listing) {
+            EntryStat st;
+            if (entry.mayBeFolder && StatAt(files.descriptor(), entry.raw.constData(), st) && st.isFolder) {
+                ScanFolder(root, relativeFolder + entry.name + u'/', extension, true, boundSecs, minimumSize,
                            false);
             }
             pump();

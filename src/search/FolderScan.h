@@ -76,7 +76,8 @@ private:
     struct Listed {
         QByteArray raw;
         QString name;
-        bool file = false; // the listing says it is a regular file
+        bool file = false;        // the listing says it is a regular file
+        bool mayBeFolder = false; // a folder, a link or of a kind the listing does not say
     };
     void assembleStreams(const QString& folderPath, int folderFd, const std::vector<Listed>& listing,
                          const ExtensionMask& mask, const ProbedRows& rows);
