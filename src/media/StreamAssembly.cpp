@@ -28,6 +28,11 @@ struct Probe : EntryFacts {
     int joinedIn = 0;     // the last join that took it
 };
 
+// Every address that names a byte range says "range" or "bytes" (ParseSliceAddress); most say neither.
+bool MayNameRange(const QString& address) {
+    return address.contains(u"range") || address.contains(u"bytes");
+}
+
 bool HexName(QStringView name, bool upper) {
     return std::all_of(name.begin(), name.end(), [upper](QChar c) {
         return (c >= u'0' && c <= u'9') || (upper ? (c >= u'A' && c <= u'F') : (c >= u'a' && c <= u'f'));
@@ -343,8 +348,7 @@ private:
         for (Probe& p : probes_) {
             if (p.claimed || p.address.isEmpty() || p.kind == Kind::Playlist || p.kind == Kind::Manifest)
                 continue;
-            // Every address that names a range says "range" or "bytes"; most say neither.
-            if (!p.address.contains(u"range") && !p.address.contains(u"bytes")) continue;
+            if (!MayNameRange(p.address)) continue;
             SliceAddress slice = ParseSliceAddress(p.address);
             if (!slice.ranged) continue;
             const QString key = PartitionedKey(p.partition, slice.key);
@@ -468,6 +472,11 @@ EntryFacts FactsOf(const QString& path, const ContentReader& reader) {
 }
 
 std::vector<std::shared_ptr<const AssembledStream>> Assemble(std::vector<EntryFacts> entries) {
+    // Nothing joins without a list, a segment or a slice (most folders of a cache).
+    if (std::none_of(entries.begin(), entries.end(), [](const EntryFacts& e) {
+            return e.kind != EntryFacts::Kind::Other || (!e.address.isEmpty() && MayNameRange(e.address));
+        }))
+        return {};
     return Assembler(std::move(entries)).run();
 }
 
