@@ -39,10 +39,11 @@ struct EntryReadAhead::State {
     quint64 run = 0;
     std::mutex lock;
     // Each waiter has its own, so that a thread wakes only when there is something for it.
-    std::condition_variable room;            // the lister: a folder was taken
-    std::condition_variable work;            // the readers: a folder was listed
-    std::condition_variable ready;           // the walk: a folder was listed or read whole
-    std::deque<std::unique_ptr<Slot>> queue; // in the walk's order
+    std::condition_variable room;                // the lister: a folder was taken
+    std::condition_variable work;                // the readers: a folder was listed
+    std::condition_variable ready;               // the walk: a folder was listed or read whole
+    std::deque<std::unique_ptr<Slot>> queue;     // in the walk's order
+    std::vector<std::vector<ProbedEntry>> spent; // the walk's, to be freed by a reader
     size_t entriesAhead = 0;
     bool listed = false; // next said there is no more
     std::atomic<bool> stop{false};
@@ -124,7 +125,10 @@ struct EntryReadAhead::State {
                 work.wait(guard);
                 continue;
             }
+            std::vector<std::vector<ProbedEntry>> freed;
+            freed.swap(spent);
             guard.unlock();
+            freed.clear();
             for (size_t i = first; i < end && !stopped(); ++i)
                 readEntry(*slot, i);
             guard.lock();
@@ -147,6 +151,7 @@ struct EntryReadAhead::State {
         for (const auto& slot : queue)
             if (slot->folder.fd >= 0) ::close(slot->folder.fd);
         queue.clear();
+        spent.clear();
     }
 
     // The walk's next folder when it is path (and, when names is given, of those names), read whole; null
@@ -248,4 +253,11 @@ std::optional<AheadFolder> EntryReadAhead::takeFolder(const QString& path,
     std::unique_ptr<State::Slot> slot = s_->takeFront(path, nullptr, keepGoing, halted);
     if (!slot) return std::nullopt;
     return AheadFolder{std::move(slot->folder), std::move(slot->probes)};
+}
+
+void EntryReadAhead::dispose(std::vector<ProbedEntry> spent) {
+    const std::lock_guard<std::mutex> guard(s_->lock);
+    // Once the readers are gone the walk frees its own.
+    if (s_->stop) return;
+    s_->spent.push_back(std::move(spent));
 }

@@ -51,6 +51,9 @@ public:
     // caller keeps it open while it uses them). nullopt when the next folder is not path, or keepGoing
     // said no: the read-ahead has then stopped.
     std::optional<AheadFolder> takeFolder(const QString& path, const std::function<bool()>& keepGoing);
+    // What the walk is done with, freed on the read-ahead's threads (where most of it was made) instead of
+    // the walk's.
+    void dispose(std::vector<ProbedEntry> spent);
 
 private:
     struct State;

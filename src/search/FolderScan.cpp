@@ -190,8 +190,14 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
         // The rows take what reading the entries found; what is left of it is of no use past this folder.
         struct ForgetEntries {
             FolderEntries& entries;
-            ~ForgetEntries() { entries.clear(); }
-        } forget{entries_};
+            std::unique_ptr<EntryReadAhead>& readAhead;
+            ~ForgetEntries() {
+                if (readAhead)
+                    readAhead->dispose(entries.release());
+                else
+                    entries.clear();
+            }
+        } forget{entries_, readAhead_};
         const bool streamsHere = assembled_.value(root + relativeFolder, false);
         for (const Listed& entry : listing) {
             const QString& name = entry.name;
