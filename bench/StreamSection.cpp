@@ -120,6 +120,8 @@ std::vector<StreamAssembly::EntryFacts> InitAndSegments(int streams) {
         facts.path = QStringLiteral("/bench/entries/%1_0").arg(out.size(), 16, 16, QChar(u'0'));
         facts.address = QStringLiteral("https://d.example/v/") + name;
         facts.partition = QStringLiteral("_dk_https://d.example https://d.example");
+        // As a reader lays out an entry: its own file is its first piece.
+        facts.layout.pieces << facts.path;
         LayOutPlainFile(facts.layout, 1000);
         facts.kind = kind;
         out.push_back(std::move(facts));
