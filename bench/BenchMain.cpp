@@ -28,13 +28,17 @@ const Section kSections[] = {
     {"sort", "sort 100,000 result rows by name and by size vs. std::stable_sort of the same keys",
      RunSortSection},
     {"copy", "copy 1,000 small files and one 1 GiB file through the copy run vs. cp", RunCopySection},
-    {"extract", "save the media of a 3,000-entry cache with --extract vs. cp -r of the folder",
+    {"extract",
+     "save the media of a 3,000-entry cache and of 5,000 entries in 500 folders of 10 with --extract vs. cp "
+     "-r",
      RunExtractSection},
     {"played",
      "search with analysis 50,000 cache entries, a fifth of them sparse or encoded, vs. a walk reading the "
      "same bytes",
      RunPlayedSection},
-    {"folders", "search with analysis 5,000 cache entries in 500 folders of 10 and 50,000 plain files in 500 folders of 100 vs. a walk reading the same bytes",
+    {"folders",
+     "search with analysis 5,000 cache entries in 500 folders of 10 and 50,000 plain files in 500 folders of "
+     "100 vs. a walk reading the same bytes",
      RunFoldersSection},
     {"streams",
      "search with analysis 20,000 segment entries of 200 streams vs. a walk reading the same bytes",

@@ -2,8 +2,8 @@
 
 #include "BenchSupport.h"
 
-#include "window/CacheFind.h"
 #include "core/ResultRow.h"
+#include "window/CacheFind.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,8 +13,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cstring>

@@ -24,7 +24,7 @@ Figure MeasureReadingWalk(const QString& name, const QString& root, qint64 files
 
 // What one search left in the list.
 struct SearchOutcome {
-    double ms = 0;            // the click, until the search completed
+    double ms = 0; // the click, until the search completed
     int rows = 0;
     int typed = 0;            // rows with a type
     int named = 0;            // rows with a proposed name

@@ -31,8 +31,8 @@ void Be32(QByteArray& out, quint32 v) {
 }
 
 quint32 Crc(const QByteArray& bytes) {
-    return quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
-                         uInt(bytes.size())));
+    return quint32(
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
 }
 
 QByteArray ChromiumHeader(const QByteArray& key, quint32 version) {
@@ -130,7 +130,8 @@ QByteArray FirefoxEntryFile(const QByteArray& address, const QByteArray& body, c
     for (int i = 0; i < chunks; ++i)
         out += QByteArray("\xd1\x9e", 2); // one 16-bit hash per 256 KiB chunk
     // version 4, fetch count, last fetched, last modified, frecency, expiration, key size, flags
-    for (const quint32 field : {4u, 1u, 0x6b22dbfeu, 0x6b22dbfeu, 0x4a42d9a8u, 0x6d040f7eu, quint32(key.size()), 0u})
+    for (const quint32 field :
+         {4u, 1u, 0x6b22dbfeu, 0x6b22dbfeu, 0x4a42d9a8u, 0x6d040f7eu, quint32(key.size()), 0u})
         Be32(out, field);
     out += key + '\0';
     QByteArray head = statusLine + "\r\n";

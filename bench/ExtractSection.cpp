@@ -3,6 +3,9 @@
 
 #include "BenchSupport.h"
 #include "Sections.h"
+#include "SmallFolders.h"
+
+#include "analysis/EntryProbe.h"
 
 #include "extract/CacheExtraction.h"
 #include "extract/ExtractOptions.h"
@@ -14,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -52,6 +56,84 @@ double Timed(const std::function<void()>& work) {
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double Best(const std::vector<double>& runs) {
+    return Figure{{}, 0, {}, runs, {}}.bestMs();
+}
+
+int FilesBelow(const QString& folder) {
+    int count = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+// --extract of many small folders (5,000 cache entries of distinct media in 500 folders of 10) in this
+// process, their entries read ahead on the machine's cores and folder by folder on one thread, against
+// `cp -r` of the tree.
+bool MeasureSmallFolders(const BenchOptions& options, const QString& base) {
+    const QString prefix = QStringLiteral("extract.folders");
+    if (!options.wants(prefix + QStringLiteral(".cp_r")) && !options.wants(prefix + QStringLiteral(".run")) &&
+        !options.wants(prefix + QStringLiteral(".run_one_thread")))
+        return true;
+    const int folders = std::max(2, int(std::lround(500 * options.scale)));
+    constexpr int kEach = 10;
+    const int files = folders * kEach;
+    const QString source = base + QStringLiteral("/folders");
+    if (!Check(BuildSmallFolders(source, folders, kEach, true),
+               prefix + QStringLiteral(": could not write ") + source))
+        return false;
+    FigureTable table(prefix);
+    bool ok = true;
+    int run = 0;
+    const std::vector<double> reference = MeasureRuns(options.repeats, [&] {
+        const QString target = base + QStringLiteral("/fcp%1").arg(++run);
+        const double ms = Timed([&] {
+            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), source, target});
+        });
+        ok = Check(FilesBelow(target) == files,
+                   prefix + QStringLiteral(": cp -r copied %1 files").arg(FilesBelow(target))) &&
+             ok;
+        QDir(target).removeRecursively();
+        return ms;
+    });
+    const double cpMs = Best(reference);
+    table.add({prefix + QStringLiteral(".cp_r"), files, QStringLiteral("files"), reference,
+               QStringLiteral("reference, %1 folders of %2").arg(folders).arg(kEach)});
+    for (const int threads : {0, 1}) {
+        const QString figure =
+            prefix + (threads == 1 ? QStringLiteral(".run_one_thread") : QStringLiteral(".run"));
+        SetEntryProbeThreads(threads);
+        const std::vector<double> runs = MeasureRuns(options.repeats, [&] {
+            ExtractRequest request;
+            request.program = QStringLiteral("trovegleaner");
+            request.source = source;
+            request.destination = base + QStringLiteral("/fin%1").arg(++run);
+            std::FILE* sink = std::fopen("/dev/null", "w");
+            int status = -1;
+            const double ms = Timed([&] { status = RunExtraction(request, sink, stderr); });
+            std::fclose(sink);
+            // Every entry is a medium of its own.
+            const int saved = FilesIn(request.destination);
+            ok = Check(status == 0 && saved == files,
+                       figure +
+                           QStringLiteral(": status %1, %2 saved of %3").arg(status).arg(saved).arg(files)) &&
+                 ok;
+            QDir(request.destination).removeRecursively();
+            return ms;
+        });
+        SetEntryProbeThreads(0);
+        table.add({figure, files, QStringLiteral("files"), runs,
+                   QStringLiteral("ratio ") + RatioText(Best(runs), cpMs) + QStringLiteral(" cp -r") +
+                       (threads == 1 ? QStringLiteral("; entries read folder by folder on one thread")
+                                     : QStringLiteral("; entries of the next folders read ahead"))});
+    }
+    table.print();
+    return ok;
 }
 } // namespace
 
@@ -126,12 +208,13 @@ bool RunExtractSection(const BenchOptions& options) {
                    QStringLiteral(" cp -r; trovegleaner --extract as a process")});
     table.print();
     PrintLine(
-        QStringLiteral("extract.cache  %1 entry files (%2 MiB) replicated from the real Chromium and Firefox "
-                       "fixtures, %3 media among them; each of the 12 proposed names is given about %4 times, so most "
-                       "get numbered names; the files stay in the page cache")
+        QStringLiteral(
+            "extract.cache  %1 entry files (%2 MiB) replicated from the real Chromium and Firefox "
+            "fixtures, %3 media among them; each of the 12 proposed names is given about %4 times, so most "
+            "get numbered names; the files stay in the page cache")
             .arg(files)
             .arg(double(bytes) / (1 << 20), 0, 'f', 1)
             .arg(media)
             .arg(std::max(1, media / 12)));
-    return ok;
+    return MeasureSmallFolders(options, dir.path()) && ok;
 }

@@ -4,7 +4,7 @@
 #include "Sections.h"
 
 #include "CacheSearchMeasure.h"
-#include "CacheTreeWriter.h"
+#include "SmallFolders.h"
 
 #include "analysis/EntryProbe.h"
 
@@ -20,50 +20,6 @@ namespace {
 constexpr int kFolders = 500;
 constexpr int kEntriesEach = 10; // cache entries of distinct media
 constexpr int kPlainEach = 100;  // plain files
-
-// A medium of its own for each index, starting as its type does (MP3, MP4, WebM, Ogg in turn).
-QByteArray MediumBytes(int index) {
-    BenchRandom random(quint64(index) * 131 + 7);
-    QByteArray data = random.bytes(600 + int(random.next() % 2400));
-    static const QByteArray heads[] = {QByteArray("\xFF\xFB\x90\x64", 4),
-                                       QByteArray("\x00\x00\x00\x20"
-                                                  "ftypisom",
-                                                  12),
-                                       QByteArray("\x1A\x45\xDF\xA3\x87\x42\x82\x84webm", 12),
-                                       QByteArray("OggS")};
-    const QByteArray& head = heads[index % 4];
-    data.replace(0, head.size(), head);
-    return data;
-}
-
-// folders × each files under root/fNNN/: Chromium "_0" entries of distinct media, or plain files named
-// by their type (every other one without an extension).
-bool BuildTree(const QString& root, int folders, int each, bool entries) {
-    static const char* const extensions[] = {".mp3", ".mp4", ".webm", ".ogg"};
-    for (int f = 0; f < folders; ++f) {
-        const QByteArray folder = QFile::encodeName(root + QStringLiteral("/f%1").arg(f, 3, 10, QChar(u'0')));
-        if (!QDir().mkpath(QFile::decodeName(folder))) return false;
-        for (int e = 0; e < each; ++e) {
-            const int i = f * each + e;
-            const QByteArray body = MediumBytes(i);
-            bool ok = false;
-            if (entries) {
-                const QByteArray address =
-                    "http://127.0.0.1:43613/m/" + QByteArray::number(i) + extensions[i % 4];
-                ok =
-                    WriteBenchFile(folder + '/' + ChromiumHashName(quint64(i)) + "_0",
-                                   ChromiumEntryFile(ChromiumKey(address), body, "HTTP/1.1 200 OK",
-                                                     {"Content-Type: application/octet-stream",
-                                                      "Content-Length: " + QByteArray::number(body.size())}));
-            } else {
-                ok = WriteBenchFile(
-                    folder + "/file" + QByteArray::number(i) + (i % 2 ? extensions[i % 4] : ""), body);
-            }
-            if (!ok) return false;
-        }
-    }
-    return true;
-}
 
 double Best(const std::vector<double>& runs) {
     return Figure{{}, 0, {}, runs, {}}.bestMs();
@@ -82,7 +38,8 @@ bool MeasureShape(const BenchOptions& options, const QString& name, int each, bo
     QTemporaryDir dir;
     if (!Check(dir.isValid(), prefix + QStringLiteral(": no temporary folder"))) return false;
     const QString root = dir.path() + QStringLiteral("/tree");
-    if (!Check(BuildTree(root, folders, each, entries), prefix + QStringLiteral(": could not write ") + root))
+    if (!Check(BuildSmallFolders(root, folders, each, entries),
+               prefix + QStringLiteral(": could not write ") + root))
         return false;
     PrintLine(
         QStringLiteral("%1.tree  %2 %3 in %4 folders of %5")

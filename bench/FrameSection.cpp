@@ -5,10 +5,10 @@
 #include "BenchSupport.h"
 #include "Sections.h"
 
-#include "window/CacheFind.h"
 #include "search/ResultList.h"
 #include "thumbnail/FrameTooltip.h"
 #include "thumbnail/Thumbnailer.h"
+#include "window/CacheFind.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -28,9 +28,9 @@ struct PlayedTally {
     qint64 entries = 0;
     qint64 files = 0;
     qint64 sparse = 0;
-    qint64 partial = 0;   // sparse entries with a gap
+    qint64 partial = 0; // sparse entries with a gap
     qint64 encoded = 0;
-    qint64 media = 0;     // entries whose content is of a recognised type
+    qint64 media = 0;      // entries whose content is of a recognised type
     qint64 duplicates = 0; // media identical to one written before
     qint64 bytes = 0;
 };
@@ -50,8 +50,9 @@ bool IsMedium(BodyKind kind) {
 
 QByteArray Id3v1Tag(int index) {
     auto field = [](const QByteArray& text, int width) { return text.leftJustified(width, '\0', true); };
-    return "TAG" + field("Title " + QByteArray::number(index), 30) + field("Artist " + QByteArray::number(index % 97), 30) +
-           field("Album", 30) + field("2009", 4) + field("played", 30) + char(12);
+    return "TAG" + field("Title " + QByteArray::number(index), 30) +
+           field("Artist " + QByteArray::number(index % 97), 30) + field("Album", 30) + field("2009", 4) +
+           field("played", 30) + char(12);
 }
 
 // The bytes of a medium (or of a picture or page) of the given size, starting as its type does.
@@ -65,7 +66,11 @@ QByteArray MediumBytes(int index, BodyKind kind, int size) {
         head(QByteArray("\xFF\xFB\x90\x64", 4));
         data.replace(size - 128, 128, index % 2 == 0 ? Id3v1Tag(index) : QByteArray(128, '\0'));
         break;
-    case BodyKind::Mp4: head(QByteArray("\x00\x00\x00\x20" "ftypisom", 12)); break;
+    case BodyKind::Mp4:
+        head(QByteArray("\x00\x00\x00\x20"
+                        "ftypisom",
+                        12));
+        break;
     case BodyKind::Webm: head(QByteArray("\x1A\x45\xDF\xA3\x87\x42\x82\x84webm", 12)); break;
     case BodyKind::Ogg: head("OggS"); break;
     case BodyKind::Png: head(QByteArray("\x89PNG\r\n\x1A\n", 8)); break;
@@ -80,9 +85,13 @@ const char* ExtensionOf(BodyKind kind) {
 }
 
 HeaderLines CommonHeaders(const QByteArray& contentType) {
-    return {"Server: BaseHTTP/0.6 Python/3.11.7", "Date: Thu, 17 Dec 2026 02:36:52 GMT",
-            "Cache-Control: public, max-age=31536000, immutable", "Last-Modified: Thu, 17 Dec 2026 02:36:41 GMT",
-            "Accept-Ranges: bytes", "ETag: \"3dbc5459053931ad\"", "Content-Type: " + contentType};
+    return {"Server: BaseHTTP/0.6 Python/3.11.7",
+            "Date: Thu, 17 Dec 2026 02:36:52 GMT",
+            "Cache-Control: public, max-age=31536000, immutable",
+            "Last-Modified: Thu, 17 Dec 2026 02:36:41 GMT",
+            "Accept-Ranges: bytes",
+            "ETag: \"3dbc5459053931ad\"",
+            "Content-Type: " + contentType};
 }
 
 // The answers of a media element's fetches: the medium cut into 3 to 6 ranges, each written as one or
@@ -121,8 +130,10 @@ struct TreeWriter {
         const bool withGap = (i / 20) % 5 == 4;
         const bool repeat = (i / 20) % 50 == 7 && !lastSparseMedium.isEmpty();
         const QByteArray medium =
-            repeat ? lastSparseMedium : MediumBytes(i, kind, 6000 + int(BenchRandom(quint64(i)).next() % 34000));
-        const QByteArray address = "http://127.0.0.1:43613/played/" + QByteArray::number(i) + '.' + ExtensionOf(kind);
+            repeat ? lastSparseMedium
+                   : MediumBytes(i, kind, 6000 + int(BenchRandom(quint64(i)).next() % 34000));
+        const QByteArray address =
+            "http://127.0.0.1:43613/played/" + QByteArray::number(i) + '.' + ExtensionOf(kind);
         const QByteArray key = ChromiumKey(address);
         const std::vector<SparseRecord> records = PlayedRanges(medium, i, withGap);
         const qint64 firstEnd = records.front().offset + records.front().data.size() - 1;
@@ -163,13 +174,15 @@ struct TreeWriter {
             return write(chromium + '/' + ChromiumHashName(quint64(i)) + "_0",
                          ChromiumEntryFile(ChromiumKey(address), body, "HTTP/1.1 200 OK", headers));
         }
-        return write(firefox + '/' + FirefoxHashName(quint64(i)), FirefoxEntryFile(address, body, "HTTP/1.1 200 OK", headers));
+        return write(firefox + '/' + FirefoxHashName(quint64(i)),
+                     FirefoxEntryFile(address, body, "HTTP/1.1 200 OK", headers));
     }
 
     bool plainEntry(int i, bool inChromium) {
         const BodyKind kind = KindOf(i, false);
         const QByteArray body = MediumBytes(i, kind, 300 + int(BenchRandom(quint64(i)).next() % 2700));
-        const QByteArray address = "http://127.0.0.1:43613/m/" + QByteArray::number(i) + '.' + ExtensionOf(kind);
+        const QByteArray address =
+            "http://127.0.0.1:43613/m/" + QByteArray::number(i) + '.' + ExtensionOf(kind);
         HeaderLines headers = CommonHeaders("application/octet-stream");
         headers << "Content-Length: " + QByteArray::number(body.size());
         tally.media += IsMedium(kind);
@@ -177,7 +190,8 @@ struct TreeWriter {
             return write(chromium + '/' + ChromiumHashName(quint64(i)) + "_0",
                          ChromiumEntryFile(ChromiumKey(address), body, "HTTP/1.1 200 OK", headers));
         }
-        return write(firefox + '/' + FirefoxHashName(quint64(i)), FirefoxEntryFile(address, body, "HTTP/1.1 200 OK", headers));
+        return write(firefox + '/' + FirefoxHashName(quint64(i)),
+                     FirefoxEntryFile(address, body, "HTTP/1.1 200 OK", headers));
     }
 };
 
@@ -189,7 +203,8 @@ bool BuildPlayedTree(const QString& root, int entries, PlayedTally& tally) {
     TreeWriter w;
     w.chromium = QFile::encodeName(root + QStringLiteral("/chromium/Default/Cache/Cache_Data"));
     w.firefox = QFile::encodeName(root + QStringLiteral("/mozilla/x.default/cache2/entries"));
-    if (!QDir().mkpath(QFile::decodeName(w.chromium)) || !QDir().mkpath(QFile::decodeName(w.firefox))) return false;
+    if (!QDir().mkpath(QFile::decodeName(w.chromium)) || !QDir().mkpath(QFile::decodeName(w.firefox)))
+        return false;
     for (int i = 0; i < entries; ++i) {
         bool ok = false;
         if (i % 5 == 0) {
@@ -224,33 +239,38 @@ bool RunPlayedSection(const BenchOptions& options) {
     PlayedTally made;
     QElapsedTimer building;
     building.start();
-    if (!Check(BuildPlayedTree(root, entries, made), QStringLiteral("played: could not write the tree under ") + root))
+    if (!Check(BuildPlayedTree(root, entries, made),
+               QStringLiteral("played: could not write the tree under ") + root))
         return false;
-    PrintLine(QStringLiteral("played.tree  %1 entries in %2 files (%3 MiB), written in %4 ms: %5 sparse Chromium "
-                             "entries (\"_0\" + \"_s\", 6 to 12 range records each, %6 of them with a gap), %7 "
-                             "encoded bodies (gzip, zstd; Chromium and Firefox), %8 media in all, %9 of them the "
-                             "same as one before")
-                  .arg(made.entries)
-                  .arg(made.files)
-                  .arg(double(made.bytes) / (1 << 20), 0, 'f', 1)
-                  .arg(building.elapsed())
-                  .arg(made.sparse)
-                  .arg(made.partial)
-                  .arg(made.encoded)
-                  .arg(made.media + made.duplicates)
-                  .arg(made.duplicates));
+    PrintLine(
+        QStringLiteral("played.tree  %1 entries in %2 files (%3 MiB), written in %4 ms: %5 sparse Chromium "
+                       "entries (\"_0\" + \"_s\", 6 to 12 range records each, %6 of them with a gap), %7 "
+                       "encoded bodies (gzip, zstd; Chromium and Firefox), %8 media in all, %9 of them the "
+                       "same as one before")
+            .arg(made.entries)
+            .arg(made.files)
+            .arg(double(made.bytes) / (1 << 20), 0, 'f', 1)
+            .arg(building.elapsed())
+            .arg(made.sparse)
+            .arg(made.partial)
+            .arg(made.encoded)
+            .arg(made.media + made.duplicates)
+            .arg(made.duplicates));
 
     FigureTable table(QStringLiteral("played"));
-    const Figure walk = MeasureReadingWalk(QStringLiteral("played.read_walk"), root, made.files, options.repeats);
+    const Figure walk =
+        MeasureReadingWalk(QStringLiteral("played.read_walk"), root, made.files, options.repeats);
     const double walkMs = walk.bestMs();
     table.add(walk);
 
     bool ok = true;
     // What the window costs without analysis: the floor under the analysing search.
     if (options.wants(QStringLiteral("played.search_list"))) {
-        const std::vector<double> runs = MeasureRuns(options.repeats, [&] { return SearchCacheInWindow(root, false).ms; });
+        const std::vector<double> runs =
+            MeasureRuns(options.repeats, [&] { return SearchCacheInWindow(root, false).ms; });
         table.add({QStringLiteral("played.search_list"), made.entries, QStringLiteral("rows"), runs,
-                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk; no analysis")});
+                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) +
+                       QStringLiteral(" read walk; no analysis")});
     }
     if (options.wants(QStringLiteral("played.search_analyse"))) {
         SearchOutcome last;
@@ -260,14 +280,23 @@ bool RunPlayedSection(const BenchOptions& options) {
             return last.ms;
         });
         const QString label = QStringLiteral("played.search_analyse: ");
-        ok = Check(last.rows == made.entries, label + QStringLiteral("%1 rows, expected %2").arg(last.rows).arg(made.entries)) && ok;
-        ok = Check(last.typed == made.media, label + QStringLiteral("%1 typed rows, expected %2").arg(last.typed).arg(made.media)) && ok;
+        ok = Check(last.rows == made.entries,
+                   label + QStringLiteral("%1 rows, expected %2").arg(last.rows).arg(made.entries)) &&
+             ok;
+        ok = Check(last.typed == made.media,
+                   label + QStringLiteral("%1 typed rows, expected %2").arg(last.typed).arg(made.media)) &&
+             ok;
         ok = Check(last.partial == made.partial,
-                   label + QStringLiteral("%1 partial rows, expected %2").arg(last.partial).arg(made.partial)) && ok;
-        ok = Check(last.duplicates == made.duplicates,
-                   label + QStringLiteral("%1 repeated rows, expected %2").arg(last.duplicates).arg(made.duplicates)) && ok;
+                   label +
+                       QStringLiteral("%1 partial rows, expected %2").arg(last.partial).arg(made.partial)) &&
+             ok;
+        ok = Check(last.duplicates == made.duplicates, label + QStringLiteral("%1 repeated rows, expected %2")
+                                                                   .arg(last.duplicates)
+                                                                   .arg(made.duplicates)) &&
+             ok;
         table.add({QStringLiteral("played.search_analyse"), made.entries, QStringLiteral("rows"), runs,
-                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk (aim: at most 2.5)")});
+                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) +
+                       QStringLiteral(" read walk (aim: at most 2.5)")});
     }
     // The same without the media facts (durations, picture sizes): what reading them costs.
     if (options.wants(QStringLiteral("played.search_no_facts"))) {
@@ -301,7 +330,8 @@ bool RunPlayedSection(const BenchOptions& options) {
         });
         SetEntryProbeThreads(0);
         table.add({QStringLiteral("played.search_one_thread"), made.entries, QStringLiteral("rows"), runs,
-                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk; entries read on one thread")});
+                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) +
+                       QStringLiteral(" read walk; entries read on one thread")});
     }
     if (options.wants(QStringLiteral("played.extract_dry_run"))) {
         const std::vector<double> runs = MeasureRuns(options.repeats, [&] {
@@ -327,21 +357,27 @@ bool RunPlayedSection(const BenchOptions& options) {
     if (options.wants(QStringLiteral("played.memory"))) {
         const SearchOutcome heap = SearchCacheInWindow(root, true, true);
         const double perRow = double(heap.heapAnalysed - heap.heapListed) / std::max(1, heap.rows);
-        ok = Check(perRow < 1024, QStringLiteral("played.memory: %1 bytes per row").arg(perRow, 0, 'f', 0)) && ok;
-        PrintLine(QStringLiteral("played.memory  heap in use after a search without analysis %1 KiB, after the "
-                                 "same search with analysis %2 KiB (%3 rows): %4 bytes per row beyond the listed "
-                                 "row's (aim: under 1024)")
-                      .arg(heap.heapListed / 1024)
-                      .arg(heap.heapAnalysed / 1024)
-                      .arg(heap.rows)
-                      .arg(perRow, 0, 'f', 0));
+        ok = Check(perRow < 1024, QStringLiteral("played.memory: %1 bytes per row").arg(perRow, 0, 'f', 0)) &&
+             ok;
+        PrintLine(
+            QStringLiteral("played.memory  heap in use after a search without analysis %1 KiB, after the "
+                           "same search with analysis %2 KiB (%3 rows): %4 bytes per row beyond the listed "
+                           "row's (aim: under 1024)")
+                .arg(heap.heapListed / 1024)
+                .arg(heap.heapAnalysed / 1024)
+                .arg(heap.rows)
+                .arg(perRow, 0, 'f', 0));
     }
     PrintLine(QStringLiteral(
-        "played.cases  read_walk: opendir/readdir + fstatat of every entry, open each file and read its first "
-        "(and last) 4 KiB, every \"_s\" file whole; search_analyse: \"*\" with type analysis through the window "
+        "played.cases  read_walk: opendir/readdir + fstatat of every entry, open each file and read its "
+        "first "
+        "(and last) 4 KiB, every \"_s\" file whole; search_analyse: \"*\" with type analysis through the "
+        "window "
         "(offscreen, unknown rows kept), a fresh window each run, the entries read on as many threads as the "
-        "machine has cores (up to 4); search_one_thread: the same on one thread; search_list: the same without analysis; search_no_facts and "
-        "search_facts: the analysing search without and with the media facts (durations, picture sizes), run in "
+        "machine has cores (up to 4); search_one_thread: the same on one thread; search_list: the same "
+        "without analysis; search_no_facts and "
+        "search_facts: the analysing search without and with the media facts (durations, picture sizes), run "
+        "in "
         "turns; extract_dry_run: --extract --dry-run of the same tree in this process"));
     return ok && FailedChecks() == failedBefore;
 }

@@ -16,7 +16,8 @@ bool RunSortSection(const BenchOptions& options);
 // Copies 1,000 small files and one 1 GiB file through the copy run, against `cp`.
 bool RunCopySection(const BenchOptions& options);
 
-// Extracts a cache of 3,000 entries made from the real fixtures with --extract, against `cp -r`.
+// Extracts a cache of 3,000 entries made from the real fixtures, and 5,000 cache entries in 500 folders of 10
+// on the machine's cores and on one thread, with --extract, against `cp -r`.
 bool RunExtractSection(const BenchOptions& options);
 
 // Searches with analysis 50,000 real-layout cache entries of which a fifth are sparse Chromium entries or

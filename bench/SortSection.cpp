@@ -4,10 +4,10 @@
 #include "BenchSupport.h"
 #include "Sections.h"
 
-#include "window/CacheFind.h"
 #include "core/ResultRow.h"
 #include "search/ResultList.h"
 #include "search/RowOrder.h"
+#include "window/CacheFind.h"
 
 #include <QElapsedTimer>
 #include <QItemSelectionModel>

@@ -6,8 +6,8 @@
 #include "BenchSupport.h"
 #include "Sections.h"
 
-#include "window/CacheFind.h"
 #include "player/QtMediaDevice.h"
+#include "window/CacheFind.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

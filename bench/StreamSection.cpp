@@ -28,7 +28,7 @@ struct StreamTally {
     qint64 streams = 0;
     qint64 hls = 0;
     qint64 sliced = 0;
-    qint64 segments = 0;  // segment and slice entries
+    qint64 segments = 0; // segment and slice entries
     qint64 playlists = 0;
     qint64 files = 0;
     qint64 bytes = 0;
@@ -72,7 +72,8 @@ bool BuildStreamCache(const QString& folder, int streams, int segments, StreamTa
     if (!QDir().mkpath(folder)) return false;
     quint64 entry = 0;
     const auto put = [&](const QByteArray& address, const QByteArray& body, const QByteArray& type) {
-        const QByteArray data = ChromiumEntryFile(ChromiumKey(address), body, "HTTP/1.1 200 OK", Headers(type, body.size()));
+        const QByteArray data =
+            ChromiumEntryFile(ChromiumKey(address), body, "HTTP/1.1 200 OK", Headers(type, body.size()));
         tally.bytes += data.size();
         ++tally.files;
         return WriteBenchFile(base + '/' + ChromiumHashName(++entry) + "_0", data);
@@ -86,9 +87,9 @@ bool BuildStreamCache(const QString& folder, int streams, int segments, StreamTa
             for (int n = 0; n < segments; ++n) {
                 const qint64 a = qint64(n) * kSlice;
                 const qint64 b = std::min<qint64>(a + kSlice, file.size()) - 1;
-                const QByteArray address = "http://127.0.0.1:8000/videoplayback?id=" + id + "&itag=43&range=" +
-                                           QByteArray::number(a) + '-' + QByteArray::number(b) +
-                                           "&rn=" + QByteArray::number(n + 1);
+                const QByteArray address = "http://127.0.0.1:8000/videoplayback?id=" + id +
+                                           "&itag=43&range=" + QByteArray::number(a) + '-' +
+                                           QByteArray::number(b) + "&rn=" + QByteArray::number(n + 1);
                 if (!put(address, file.mid(a, b - a + 1), "video/webm")) return false;
                 ++tally.segments;
             }
@@ -99,7 +100,8 @@ bool BuildStreamCache(const QString& folder, int streams, int segments, StreamTa
         if (!put(prefix + "stream.m3u8", Playlist(segments), "application/vnd.apple.mpegurl")) return false;
         ++tally.playlists;
         for (int n = 0; n < segments; ++n) {
-            if (!put(prefix + "seg" + QByteArray::number(n) + ".ts", TsSegment(k, n), "video/mp2t")) return false;
+            if (!put(prefix + "seg" + QByteArray::number(n) + ".ts", TsSegment(k, n), "video/mp2t"))
+                return false;
             ++tally.segments;
         }
         ++tally.hls;
@@ -118,6 +120,8 @@ std::vector<StreamAssembly::EntryFacts> InitAndSegments(int streams) {
         facts.path = QStringLiteral("/bench/entries/%1_0").arg(out.size(), 16, 16, QChar(u'0'));
         facts.address = QStringLiteral("https://d.example/v/") + name;
         facts.partition = QStringLiteral("_dk_https://d.example https://d.example");
+        // As a reader lays out an entry: its own file is its first piece.
+        facts.layout.pieces << facts.path;
         LayOutPlainFile(facts.layout, 1000);
         facts.kind = kind;
         out.push_back(std::move(facts));
@@ -148,20 +152,22 @@ bool RunStreamSection(const BenchOptions& options) {
     if (!Check(BuildStreamCache(root, streams, kSegmentsPerStream, made),
                QStringLiteral("streams: could not write the cache under ") + root))
         return false;
-    PrintLine(QStringLiteral("streams.cache  %1 streams (%2 HLS with a cached stream.m3u8, %3 series of range "
-                             "slices \"videoplayback?id=<k>&itag=43&range=a-b&rn=<r>\"), %4 segment entries and %5 "
-                             "playlists in %6 Chromium entry files (%7 MiB), written in %8 ms")
-                  .arg(made.streams)
-                  .arg(made.hls)
-                  .arg(made.sliced)
-                  .arg(made.segments)
-                  .arg(made.playlists)
-                  .arg(made.files)
-                  .arg(double(made.bytes) / (1 << 20), 0, 'f', 1)
-                  .arg(building.elapsed()));
+    PrintLine(
+        QStringLiteral("streams.cache  %1 streams (%2 HLS with a cached stream.m3u8, %3 series of range "
+                       "slices \"videoplayback?id=<k>&itag=43&range=a-b&rn=<r>\"), %4 segment entries and %5 "
+                       "playlists in %6 Chromium entry files (%7 MiB), written in %8 ms")
+            .arg(made.streams)
+            .arg(made.hls)
+            .arg(made.sliced)
+            .arg(made.segments)
+            .arg(made.playlists)
+            .arg(made.files)
+            .arg(double(made.bytes) / (1 << 20), 0, 'f', 1)
+            .arg(building.elapsed()));
 
     FigureTable table(QStringLiteral("streams"));
-    const Figure walk = MeasureReadingWalk(QStringLiteral("streams.read_walk"), root, made.files, options.repeats);
+    const Figure walk =
+        MeasureReadingWalk(QStringLiteral("streams.read_walk"), root, made.files, options.repeats);
     const double walkMs = walk.bestMs();
     table.add(walk);
 
@@ -180,15 +186,18 @@ bool RunStreamSection(const BenchOptions& options) {
                        .arg(made.files)) &&
              ok;
         table.add({QStringLiteral("streams.search_analyse"), made.files, QStringLiteral("files"), runs,
-                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk (aim: at most 3)")});
+                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) +
+                       QStringLiteral(" read walk (aim: at most 3)")});
     }
     // The same with the entries read on the window's thread alone, as on a machine of one core.
     if (options.wants(QStringLiteral("streams.search_one_thread"))) {
         SetEntryProbeThreads(1);
-        const std::vector<double> runs = MeasureRuns(options.repeats, [&] { return SearchCacheInWindow(root, true).ms; });
+        const std::vector<double> runs =
+            MeasureRuns(options.repeats, [&] { return SearchCacheInWindow(root, true).ms; });
         SetEntryProbeThreads(0);
         table.add({QStringLiteral("streams.search_one_thread"), made.files, QStringLiteral("files"), runs,
-                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) + QStringLiteral(" read walk; entries read on one thread")});
+                   QStringLiteral("ratio ") + RatioText(Best(runs), walkMs) +
+                       QStringLiteral(" read walk; entries read on one thread")});
     }
     // Grouping alone (no files read): init segments matched to their segment groups in one folder, at
     // two sizes; linear work makes the larger about four times the smaller.

@@ -225,6 +225,12 @@ FolderEntries::take(std::vector<ProbedEntry> probes, const std::vector<QByteArra
     return streams;
 }
 
+std::vector<ProbedEntry> FolderEntries::release() {
+    std::vector<ProbedEntry> out = std::move(probes_);
+    clear();
+    return out;
+}
+
 void FolderEntries::clear() {
     probes_.clear();
     byName_.clear();

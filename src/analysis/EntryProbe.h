@@ -23,7 +23,8 @@ struct ContentAnalysis {
     // may be empty.
     QString tagName;
     QString typedName; // for recognised content, TypedFileName of the file's name
-    std::optional<size_t> print; // of a recognised content, to tell identical media apart (media/IdenticalMedia.h)
+    std::optional<size_t>
+        print;        // of a recognised content, to tell identical media apart (media/IdenticalMedia.h)
     MediaFacts facts; // of a recognised content: duration, picture size and codec
     // The site the medium was fetched for: the cache key's partition (top-frame site), else the host of
     // its web address; empty for a file that is no cache entry.
@@ -88,6 +89,8 @@ public:
     std::vector<std::shared_ptr<const AssembledStream>> take(std::vector<ProbedEntry> probes,
                                                              const std::vector<QByteArray>& names);
     void clear();
+    // Clears, handing over what was read (to be freed elsewhere).
+    std::vector<ProbedEntry> release();
     // The entry of that name in the folder, if it was read.
     ProbedEntry* find(const QString& name);
     bool contains(const QString& name) const { return byName_.contains(name); }

@@ -15,31 +15,35 @@
 namespace {
 
 // Enough ahead to keep the threads busy while the walk makes rows, little enough to cost no memory to
-// speak of: folders are read ahead up to this many per thread, and entries up to kMostEntriesAhead (at
-// least one folder whatever its size).
-constexpr size_t kFoldersAheadPerThread = 4;
+// speak of: up to kMostFoldersAhead folders (each holds a descriptor) and kMostEntriesAhead entries (at
+// least one folder whatever its size). The lister is woken again only once the walk took half of that,
+// so that it lists in runs instead of waking for every folder taken.
+constexpr size_t kMostFoldersAhead = 64;
 constexpr size_t kMostEntriesAhead = 1024;
-
-struct Slot {
-    ReadAheadFolder folder;
-    std::vector<ProbedEntry> probes;
-    size_t next = 0; // the first entry no thread took yet
-    size_t done = 0; // entries read
-};
+// Entries are claimed a few at a time: one lock for a small folder's entries, yet a big folder is still
+// read on every thread.
+constexpr size_t kEntriesPerClaim = 8;
 
 } // namespace
 
 struct EntryReadAhead::State {
+    struct Slot {
+        ReadAheadFolder folder;
+        std::vector<ProbedEntry> probes;
+        size_t next = 0; // the first entry no thread took yet
+        size_t done = 0; // entries read
+    };
+
     Next next;
     ProbedRows rows;
     quint64 run = 0;
-    size_t mostFolders = 1;
     std::mutex lock;
     // Each waiter has its own, so that a thread wakes only when there is something for it.
-    std::condition_variable room;            // the lister: a folder was taken
-    std::condition_variable work;            // the readers: a folder was listed
-    std::condition_variable ready;           // the walk: a folder was listed or read whole
-    std::deque<std::unique_ptr<Slot>> queue; // in the walk's order
+    std::condition_variable room;                // the lister: a folder was taken
+    std::condition_variable work;                // the readers: a folder was listed
+    std::condition_variable ready;               // the walk: a folder was listed or read whole
+    std::deque<std::unique_ptr<Slot>> queue;     // in the walk's order
+    std::vector<std::vector<ProbedEntry>> spent; // the walk's, to be freed by a reader
     size_t entriesAhead = 0;
     bool listed = false; // next said there is no more
     std::atomic<bool> stop{false};
@@ -51,10 +55,7 @@ struct EntryReadAhead::State {
         for (;;) {
             {
                 std::unique_lock<std::mutex> guard(lock);
-                room.wait(guard, [&] {
-                    return stop || queue.empty() ||
-                           (queue.size() < mostFolders && entriesAhead < kMostEntriesAhead);
-                });
+                room.wait(guard, [&] { return stop || !full(); });
                 if (stop) break;
             }
             auto slot = std::make_unique<Slot>();
@@ -71,8 +72,9 @@ struct EntryReadAhead::State {
                 break;
             }
             entriesAhead += slot->probes.size();
+            const bool readerWork = !slot->probes.empty();
             queue.push_back(std::move(slot));
-            work.notify_all();
+            if (readerWork) work.notify_all();
             if (queue.size() == 1) ready.notify_one(); // the walk may wait for it
         }
         const std::lock_guard<std::mutex> guard(lock);
@@ -81,12 +83,23 @@ struct EntryReadAhead::State {
         ready.notify_one();
     }
 
-    // Takes the first entry no thread took yet, of the first folder that has one (of only the first folder
-    // for the walk itself); locked.
-    Slot* claim(bool firstOnly, size_t& index) {
+    // Whether the lister waits: while the walk has not taken half of what may be ahead. Locked.
+    bool full() const {
+        return !queue.empty() && (queue.size() >= kMostFoldersAhead || entriesAhead >= kMostEntriesAhead);
+    }
+    bool halfFull() const {
+        return !queue.empty() &&
+               (queue.size() > kMostFoldersAhead / 2 || entriesAhead > kMostEntriesAhead / 2);
+    }
+
+    // Takes up to `most` entries no thread took yet, of the first folder that has one (of only the first
+    // folder for the walk itself): [first, end). Locked.
+    Slot* claim(bool firstOnly, size_t most, size_t& first, size_t& end) {
         for (const auto& slot : queue) {
             if (slot->next < slot->probes.size()) {
-                index = slot->next++;
+                first = slot->next;
+                end = std::min(slot->probes.size(), first + most);
+                slot->next = end;
                 return slot.get();
             }
             if (firstOnly) break;
@@ -96,7 +109,8 @@ struct EntryReadAhead::State {
 
     void readEntry(Slot& slot, size_t i) {
         const ReadAheadFolder& f = slot.folder;
-        slot.probes[i] = ProbeEntry(f.fd, f.path, f.names[i], i < f.analyse.size() && f.analyse[i], rows);
+        slot.probes[i] = ProbeEntry(f.fd, f.prefix.isEmpty() ? f.path : f.prefix, f.names[i],
+                                    i < f.analyse.size() && f.analyse[i], rows);
     }
 
     void read() {
@@ -104,18 +118,23 @@ struct EntryReadAhead::State {
         const KeepGoingScope scope([this] { return !stopped(); });
         std::unique_lock<std::mutex> guard(lock);
         while (!stopped()) {
-            size_t i = 0;
-            Slot* slot = claim(false, i);
+            size_t first = 0, end = 0;
+            Slot* slot = claim(false, kEntriesPerClaim, first, end);
             if (!slot) {
                 if (listed) return;
                 work.wait(guard);
                 continue;
             }
+            std::vector<std::vector<ProbedEntry>> freed;
+            freed.swap(spent);
             guard.unlock();
-            readEntry(*slot, i);
+            freed.clear();
+            for (size_t i = first; i < end && !stopped(); ++i)
+                readEntry(*slot, i);
             guard.lock();
             // The walk waits only for its next folder.
-            if (++slot->done == slot->probes.size() && slot == queue.front().get()) ready.notify_one();
+            slot->done += end - first;
+            if (slot->done == slot->probes.size() && slot == queue.front().get()) ready.notify_one();
         }
     }
 
@@ -132,7 +151,13 @@ struct EntryReadAhead::State {
         for (const auto& slot : queue)
             if (slot->folder.fd >= 0) ::close(slot->folder.fd);
         queue.clear();
+        spent.clear();
     }
+
+    // The walk's next folder when it is path (and, when names is given, of those names), read whole; null
+    // when it is not, the read-ahead then stopped.
+    std::unique_ptr<Slot> takeFront(const QString& path, const std::vector<QByteArray>* names,
+                                    const std::function<bool()>& keepGoing, bool& stopped);
 };
 
 EntryReadAhead::EntryReadAhead(Next next, const ProbedRows& rows) : s_(std::make_unique<State>()) {
@@ -141,7 +166,6 @@ EntryReadAhead::EntryReadAhead(Next next, const ProbedRows& rows) : s_(std::make
     s_->run = StartEntryRun();
     // The walk reads too whenever its next folder is not read yet, and its rows want a core of their own.
     const int readers = std::max(1, EntryProbeThreads() - 1);
-    s_->mostFolders = kFoldersAheadPerThread * size_t(readers);
     try {
         s_->threads.emplace_back([this] { s_->list(); });
         for (int t = 0; t < readers; ++t)
@@ -159,26 +183,26 @@ EntryReadAhead::~EntryReadAhead() {
     s_->end();
 }
 
-std::optional<std::vector<ProbedEntry>> EntryReadAhead::take(const QString& path,
-                                                             const std::vector<QByteArray>& names,
-                                                             const std::function<bool()>& keepGoing) {
-    State& s = *s_;
+std::unique_ptr<EntryReadAhead::State::Slot>
+EntryReadAhead::State::takeFront(const QString& path, const std::vector<QByteArray>* names,
+                                 const std::function<bool()>& keepGoing, bool& halted) {
+    State& s = *this;
+    halted = false;
     const KeepGoingScope scope(keepGoing ? keepGoing : std::function<bool()>([] { return true; }));
     std::unique_lock<std::mutex> guard(s.lock);
     for (;;) {
-        if (s.stop) return std::nullopt;
+        if (s.stop) return nullptr;
         Slot* front = s.queue.empty() ? nullptr : s.queue.front().get();
-        if (front && (front->folder.path != path || front->folder.names != names)) break;
+        if (front && (front->folder.path != path || (names && front->folder.names != *names))) break;
         if (!front && s.listed) break;
         if (front && front->done == front->probes.size()) {
             std::unique_ptr<Slot> slot = std::move(s.queue.front());
-            // The lister waits only when the queue is full.
-            const bool wasFull = s.queue.size() >= s.mostFolders || s.entriesAhead >= kMostEntriesAhead;
+            // The lister waits until half of what may be ahead was taken.
+            const bool wasHalfFull = s.halfFull();
             s.queue.pop_front();
             s.entriesAhead -= slot->probes.size();
-            if (slot->folder.fd >= 0) ::close(slot->folder.fd);
-            if (wasFull) s.room.notify_one();
-            return std::move(slot->probes);
+            if (wasHalfFull && !s.halfFull()) s.room.notify_one();
+            return slot;
         }
         if (keepGoing) {
             // Only this thread takes folders: the first stays where it is meanwhile.
@@ -186,16 +210,18 @@ std::optional<std::vector<ProbedEntry>> EntryReadAhead::take(const QString& path
             const bool going = keepGoing();
             if (!going) {
                 s.end();
-                return std::vector<ProbedEntry>(names.size());
+                halted = true;
+                return nullptr;
             }
             guard.lock();
         }
-        size_t i = 0;
-        if (Slot* slot = s.claim(true, i)) {
+        size_t first = 0, end = 0;
+        if (Slot* slot = s.claim(true, kEntriesPerClaim, first, end)) {
             guard.unlock();
-            s.readEntry(*slot, i);
+            for (size_t i = first; i < end; ++i)
+                s.readEntry(*slot, i);
             guard.lock();
-            ++slot->done;
+            slot->done += end - first;
             continue;
         }
         // Read meanwhile by the others, or listed: what keepGoing let pass is not waited for again.
@@ -207,5 +233,31 @@ std::optional<std::vector<ProbedEntry>> EntryReadAhead::take(const QString& path
     }
     guard.unlock();
     s.end();
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<std::vector<ProbedEntry>> EntryReadAhead::take(const QString& path,
+                                                             const std::vector<QByteArray>& names,
+                                                             const std::function<bool()>& keepGoing) {
+    bool halted = false;
+    std::unique_ptr<State::Slot> slot = s_->takeFront(path, &names, keepGoing, halted);
+    if (halted) return std::vector<ProbedEntry>(names.size());
+    if (!slot) return std::nullopt;
+    if (slot->folder.fd >= 0) ::close(slot->folder.fd);
+    return std::move(slot->probes);
+}
+
+std::optional<AheadFolder> EntryReadAhead::takeFolder(const QString& path,
+                                                      const std::function<bool()>& keepGoing) {
+    bool halted = false;
+    std::unique_ptr<State::Slot> slot = s_->takeFront(path, nullptr, keepGoing, halted);
+    if (!slot) return std::nullopt;
+    return AheadFolder{std::move(slot->folder), std::move(slot->probes)};
+}
+
+void EntryReadAhead::dispose(std::vector<ProbedEntry> spent) {
+    const std::lock_guard<std::mutex> guard(s_->lock);
+    // Once the readers are gone the walk frees its own.
+    if (s_->stop) return;
+    s_->spent.push_back(std::move(spent));
 }

@@ -13,9 +13,17 @@
 // One folder a walk will come to, as the walk would hand it to ProbeFolderEntries.
 struct ReadAheadFolder {
     QString path; // as the walk names it, ending in "/"
+    // What the entries' paths start with when not path (the folder opened through fd, say); ends in "/".
+    QString prefix;
     std::vector<QByteArray> names;
     std::vector<char> analyse;
-    int fd = -1; // the open folder; the read-ahead closes it once the folder's entries are read
+    int fd = -1; // the open folder; -1 for a folder the walk opens itself (nothing of it read ahead)
+};
+
+// A folder taken whole from the read-ahead: its descriptor is the caller's to close.
+struct AheadFolder {
+    ReadAheadFolder folder;
+    std::vector<ProbedEntry> probes;
 };
 
 // Reads the entries of the folders a walk comes to next on a few threads while the walk makes the rows of
@@ -38,6 +46,14 @@ public:
     // says no the reading stops and every entry is returned unopened.
     std::optional<std::vector<ProbedEntry>> take(const QString& path, const std::vector<QByteArray>& names,
                                                  const std::function<bool()>& keepGoing);
+    // The same for a walk that lists the folder after it took it: the next folder whatever its names, with
+    // its open descriptor, which the caller closes from now on (and which names the entries' paths: the
+    // caller keeps it open while it uses them). nullopt when the next folder is not path, or keepGoing
+    // said no: the read-ahead has then stopped.
+    std::optional<AheadFolder> takeFolder(const QString& path, const std::function<bool()>& keepGoing);
+    // What the walk is done with, freed on the read-ahead's threads (where most of it was made) instead of
+    // the walk's.
+    void dispose(std::vector<ProbedEntry> spent);
 
 private:
     struct State;

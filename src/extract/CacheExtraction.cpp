@@ -1,12 +1,14 @@
 #include "extract/CacheExtraction.h"
 
 #include "analysis/EntryProbe.h"
+#include "analysis/EntryReadAhead.h"
 #include "base/FileNameCodec.h"
 #include "cache/DamagedEntry.h"
 #include "cache/FirefoxCacheStorage.h"
 #include "cache/SparseEntry.h"
 #include "extract/ExtractOptions.h"
 #include "extract/ExtractOutput.h"
+#include "extract/SourceLookahead.h"
 #include "extract/SourceWalk.h"
 #include "extract/TagGrowth.h"
 #include "media/AssembledMedia.h"
@@ -30,6 +32,8 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <fcntl.h>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -216,9 +220,49 @@ private:
         });
         walk.skipFolder(destinationId_);
         walk.setSubfolders(subfolders);
+        // A whole tree's entries are read ahead on a few threads, folder after folder in the walk's order,
+        // while the walk saves the media of earlier ones.
+        if (subfolders && !wanted && EntryProbeThreads() >= 2) {
+            auto lookahead = std::make_shared<SourceLookahead>(folder, folderText, destinationId_);
+            readAhead_ = std::make_unique<EntryReadAhead>(
+                [lookahead](ReadAheadFolder& next) { return lookahead->next(next); },
+                ProbedRows{r_.boundSecs, r_.minimumSize});
+            walk.openFolders([this](const QString& text, int parentFd, const QByteArray& name) {
+                return adoptFolder(text, parentFd, name);
+            });
+        }
         walk.run(folder, folderText);
+        ahead_.reset();
+        readAhead_.reset();
         linksOut_ += walk.linksOut();
         wanted_ = nullptr;
+    }
+
+    // The folder the walk comes to, as the read-ahead opened and read it: its descriptor when it is that
+    // very folder (the walk owns it from now on, and its entries' paths name it), else -1 and the walk
+    // opens and reads the folder itself from here on.
+    int adoptFolder(const QString& text, int parentFd, const QByteArray& name) {
+        ahead_.reset();
+        if (!readAhead_) return -1;
+        std::optional<AheadFolder> taken =
+            readAhead_->takeFolder(text, [this] { return !(hooks_.stop && hooks_.stop()); });
+        if (!taken) {
+            readAhead_.reset(); // the walks parted
+            return -1;
+        }
+        const int fd = taken->folder.fd;
+        if (fd < 0) return -1; // skipped or not to be opened: the walk finds the same
+        // Renamed or replaced since it was listed ahead: what was read is another folder's.
+        struct stat there {
+        }, held{};
+        if (::fstatat(parentFd, name.constData(), &there, 0) != 0 || ::fstat(fd, &held) != 0 ||
+            there.st_dev != held.st_dev || there.st_ino != held.st_ino) {
+            ::close(fd);
+            readAhead_.reset();
+            return -1;
+        }
+        ahead_ = std::move(taken);
+        return fd;
     }
 
     void usageError(const QString& message) {
@@ -327,11 +371,20 @@ private:
             // Reading a folder again for a few files analyses those only.
             analyse.push_back(!wanted_ || wanted_->contains(name));
         }
+        // Read ahead, when the walk lists what the read-ahead listed.
+        std::optional<AheadFolder> ahead = std::move(ahead_);
+        ahead_.reset();
+        if (ahead && (ahead->folder.fd != folderFd || ahead->folder.prefix != openPrefix ||
+                      ahead->folder.names != entries)) {
+            ahead.reset();
+            readAhead_.reset(); // the tree changed since: the walk reads for itself from here on
+        }
         if (entries.empty()) return;
         std::vector<std::shared_ptr<const AssembledStream>> streams;
         try {
             std::vector<ProbedEntry> probes =
-                ProbeFolderEntries(folderFd, openPrefix, entries, analyse, {}, rows);
+                ahead ? std::move(ahead->probes)
+                      : ProbeFolderEntries(folderFd, openPrefix, entries, analyse, {}, rows);
             if (r_.quietSecs >= 0) rememberSegmentNames(probes, entries);
             streams = entries_.take(std::move(probes), entries);
         } catch (const std::bad_alloc&) {
@@ -571,6 +624,10 @@ private:
     std::FILE* err_;
     // What reading the cache entries of the folder being walked found.
     FolderEntries entries_;
+    // The entries of the folders the walk comes to next, read ahead (a whole tree's walk), and the folder
+    // the walk took from it last, until its files are read.
+    std::unique_ptr<EntryReadAhead> readAhead_;
+    std::optional<AheadFolder> ahead_;
     QString groupingFailed_; // the open prefix of the folder whose streams could not be joined
     int linksOut_ = 0;       // links that lead out of the source, not followed
     bool groupingFailureTold_ = false;

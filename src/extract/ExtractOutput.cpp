@@ -1,7 +1,7 @@
 #include "extract/ExtractOutput.h"
 
-#include "media/FileContent.h"
 #include "base/FileNameCodec.h"
+#include "media/FileContent.h"
 #include "names/NameSanitizer.h"
 
 #include <QJsonDocument>

@@ -36,12 +36,69 @@ SourceWalk::Hook& TestHook() {
     return hook;
 }
 
-struct Listed {
-    QByteArray name;
-    EntryStat stat;
-};
+// Whether the link of that name in the open folder leads inside the walked folder.
+bool LeadsInside(const QByteArray& rootReal, int folderFd, const QString& folderText, const char* name) {
+    const QByteArray link =
+        ProcessFoldersVisible()
+            ? QByteArray(QByteArray("/proc/self/fd/") + QByteArray::number(folderFd) + '/' + name)
+            : QByteArray(FileNameCodec::encode(folderText) + name);
+    char real[PATH_MAX];
+    if (rootReal.isEmpty() || !::realpath(link.constData(), real)) return false;
+    const QByteArray target(real);
+    return target == rootReal ||
+           target.startsWith(rootReal.endsWith('/') ? rootReal : QByteArray(rootReal + '/'));
+}
 
 } // namespace
+
+QByteArray RealFolderPath(const QByteArray& root) {
+    char real[PATH_MAX];
+    return ::realpath(root.constData(), real) ? QByteArray(real) : QByteArray();
+}
+
+SourceListing ListSourceFolder(int folderFd, const QString& folderText, const QByteArray& rootReal,
+                               bool subfolders) {
+    SourceListing out;
+    // The listing reads through its own descriptor; the folder's stays open for the files and subfolders.
+    const int listingFd = ::dup(folderFd);
+    DIR* dir = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
+    if (!dir) {
+        out.error = errno;
+        if (listingFd >= 0) ::close(listingFd);
+        return out;
+    }
+    // A descriptor listed before (read ahead) shares its position with this one.
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        struct stat st {};
+        if (::fstatat(folderFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // vanished since it was listed
+        if (S_ISLNK(st.st_mode)) {
+            if (::fstatat(folderFd, n, &st, 0) != 0) continue; // leads nowhere
+            if ((S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) &&
+                !LeadsInside(rootReal, folderFd, folderText, n)) {
+                ++out.linksOut;
+                continue;
+            }
+        }
+        SourceListing::File listed{QByteArray(n), EntryStatOf(st)};
+        if (listed.stat.isFolder) {
+            if (subfolders) out.folders.push_back(listed.name);
+        } else if (listed.stat.isRegularFile) {
+            out.files.push_back(std::move(listed));
+        }
+    }
+    ::closedir(dir);
+    std::sort(out.files.begin(), out.files.end(),
+              [](const SourceListing::File& a, const SourceListing::File& b) { return a.name < b.name; });
+    std::sort(out.folders.begin(), out.folders.end());
+    return out;
+}
+
+QString SourceWalk::OpenPrefix(int folderFd, const QString& folderText) {
+    return ProcessFoldersVisible() ? QStringLiteral("/proc/self/fd/%1/").arg(folderFd) : folderText;
+}
 
 void SourceWalk::setTestHook(Hook hook) {
     TestHook() = std::move(hook);
@@ -49,26 +106,14 @@ void SourceWalk::setTestHook(Hook hook) {
 
 void SourceWalk::run(const QByteArray& root, const QString& rootText) {
     RaiseDescriptorLimit();
-    char real[PATH_MAX];
-    rootReal_ = ::realpath(root.constData(), real) ? QByteArray(real) : QByteArray();
-    const int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    rootReal_ = RealFolderPath(root);
+    int fd = opener_ ? opener_(WithTrailingBackslash(rootText), AT_FDCWD, root) : -1;
+    if (fd < 0) fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         onFailure_(WithTrailingBackslash(rootText), errno);
         return;
     }
     walk(fd, WithTrailingBackslash(rootText));
-}
-
-bool SourceWalk::leadsInside(int folderFd, const QString& folderText, const char* name) const {
-    const QByteArray link =
-        ProcessFoldersVisible()
-            ? QByteArray(QByteArray("/proc/self/fd/") + QByteArray::number(folderFd) + '/' + name)
-            : QByteArray(FileNameCodec::encode(folderText) + name);
-    char real[PATH_MAX];
-    if (rootReal_.isEmpty() || !::realpath(link.constData(), real)) return false;
-    const QByteArray target(real);
-    return target == rootReal_ ||
-           target.startsWith(rootReal_.endsWith('/') ? rootReal_ : QByteArray(rootReal_ + '/'));
 }
 
 bool SourceWalk::StillAFile(const WalkedFile& file) {
@@ -86,51 +131,23 @@ void SourceWalk::walk(int folderFd, const QString& folderText) {
             return;
         }
     }
-    std::vector<Listed> files;
-    std::vector<QByteArray> folders;
-    // The listing reads through its own descriptor; the folder's stays open for the files and subfolders.
-    const int listingFd = ::dup(folderFd);
-    DIR* dir = listingFd < 0 ? nullptr : ::fdopendir(listingFd);
-    if (!dir) {
-        const int error = errno;
-        if (listingFd >= 0) ::close(listingFd);
+    const SourceListing listing = ListSourceFolder(folderFd, folderText, rootReal_, subfolders_);
+    if (listing.error != 0) {
         ::close(folderFd);
-        onFailure_(folderText, error);
+        onFailure_(folderText, listing.error);
         return;
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* n = entry->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        struct stat st {};
-        if (::fstatat(folderFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // vanished since it was listed
-        if (S_ISLNK(st.st_mode)) {
-            if (::fstatat(folderFd, n, &st, 0) != 0) continue; // leads nowhere
-            if ((S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) && !leadsInside(folderFd, folderText, n)) {
-                ++linksOut_;
-                continue;
-            }
-        }
-        Listed listed{QByteArray(n), EntryStatOf(st)};
-        if (listed.stat.isFolder) {
-            folders.push_back(listed.name);
-        } else if (listed.stat.isRegularFile) {
-            files.push_back(std::move(listed));
-        }
-    }
-    ::closedir(dir);
-    std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
-    if (!subfolders_) folders.clear();
-    std::sort(folders.begin(), folders.end());
-    const QString folderPrefix =
-        ProcessFoldersVisible() ? QStringLiteral("/proc/self/fd/%1/").arg(folderFd) : folderText;
+    linksOut_ += listing.linksOut;
+    const std::vector<SourceListing::File>& files = listing.files;
+    const QString folderPrefix = OpenPrefix(folderFd, folderText);
     if (onFolder_) {
         QStringList names;
         names.reserve(qsizetype(files.size()));
-        for (const Listed& listed : files)
+        for (const SourceListing::File& listed : files)
             names << FileNameCodec::decode(listed.name);
         onFolder_(folderPrefix, folderFd, names);
     }
-    for (const Listed& listed : files) {
+    for (const SourceListing::File& listed : files) {
         WalkedFile file;
         file.name = FileNameCodec::decode(listed.name);
         file.path = folderText + file.name;
@@ -141,9 +158,10 @@ void SourceWalk::walk(int folderFd, const QString& folderText) {
         if (TestHook()) TestHook()(file);
         onFile_(file);
     }
-    for (const QByteArray& name : folders) {
+    for (const QByteArray& name : listing.folders) {
         const QString text = folderText + FileNameCodec::decode(name) + u'/';
-        const int child = ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int child = opener_ ? opener_(text, folderFd, name) : -1;
+        if (child < 0) child = ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (child < 0) {
             onFailure_(text, errno);
             continue;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 // One regular file the walk found.
 struct WalkedFile {
@@ -19,6 +20,23 @@ struct WalkedFile {
     int folderFd = -1;  // the open folder it is in, while the visitor runs
     QByteArray rawName; // its name's bytes in that folder
 };
+
+// One folder as the walk lists it: its regular files and its subfolders, each in byte order of their
+// names; links are followed only while they lead inside the walked folder (rootReal, its real path).
+struct SourceListing {
+    struct File {
+        QByteArray name;
+        EntryStat stat;
+    };
+    std::vector<File> files;
+    std::vector<QByteArray> folders; // left empty unless asked for
+    int linksOut = 0;                // links that lead out of the walked folder, not followed
+    int error = 0;                   // errno when the folder could not be listed
+};
+SourceListing ListSourceFolder(int folderFd, const QString& folderText, const QByteArray& rootReal,
+                               bool subfolders);
+// The real path of the folder a walk starts at (empty when it has none).
+QByteArray RealFolderPath(const QByteArray& root);
 
 // Walks a folder and its subfolders, each folder opened relative to its parent (openat, fdopendir), so
 // that no path longer than PATH_MAX is ever handed to the system and a tree of any depth is walked.
@@ -43,6 +61,13 @@ public:
     void skipFolder(std::pair<quint64, quint64> id) { skipped_ = id; }
     // Whether subfolders are walked (the default).
     void setSubfolders(bool walked) { subfolders_ = walked; }
+    // Offered each folder before the walk opens it itself: its text (ending in "/") and where it is (the
+    // open parent and its name there; AT_FDCWD and the path for the walked folder itself). Returns an open
+    // descriptor of that very folder, which the walk owns from then on, or -1.
+    using FolderOpener = std::function<int(const QString& text, int parentFd, const QByteArray& name)>;
+    void openFolders(FolderOpener opener) { opener_ = std::move(opener); }
+    // What the open paths of a folder's files start with.
+    static QString OpenPrefix(int folderFd, const QString& folderText);
     void run(const QByteArray& root, const QString& rootText);
     // Links that led out of the walked folder (or nowhere one could tell) and were not followed.
     int linksOut() const { return linksOut_; }
@@ -58,12 +83,11 @@ public:
 
 private:
     void walk(int folderFd, const QString& folderText);
-    // Whether the link of that name in the open folder leads inside the walked folder.
-    bool leadsInside(int folderFd, const QString& folderText, const char* name) const;
 
     FileVisitor onFile_;
     FolderFailure onFailure_;
     FolderVisitor onFolder_;
+    FolderOpener opener_;
     std::pair<quint64, quint64> skipped_{~quint64(0), ~quint64(0)};
     std::set<std::pair<quint64, quint64>> walked_;
     QByteArray rootReal_; // the walked folder's real path

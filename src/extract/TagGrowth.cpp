@@ -29,7 +29,8 @@ bool CopyRange(const ContentReader& content, int fd, qint64 offset, qint64 count
     QByteArray bytes(count, Qt::Uninitialized);
     if (!content.readAt(offset, count, bytes.data())) return false;
     for (qint64 done = 0; done < count;) {
-        const ssize_t put = ::pwrite(fd, bytes.constData() + done, size_t(count - done), off_t(offset + done));
+        const ssize_t put =
+            ::pwrite(fd, bytes.constData() + done, size_t(count - done), off_t(offset + done));
         if (put <= 0) return false;
         done += put;
     }
@@ -45,7 +46,8 @@ qint64 TaggedCopyGrowth(Id3v1Tag& tag, const QString& openPath, const QString& n
     const int fd = ::memfd_create("trovegleaner-dry-run", MFD_CLOEXEC);
     if (fd < 0) return 0;
     qint64 growth = 0;
-    const qint64 head = std::min(size, std::min(std::max(LeadingTagSize(content), kEndBlock), kLeadingTagLimit));
+    const qint64 head =
+        std::min(size, std::min(std::max(LeadingTagSize(content), kEndBlock), kLeadingTagLimit));
     const qint64 tail = std::min(size - head, kEndBlock);
     struct stat st {};
     if (::ftruncate(fd, off_t(size)) == 0 && CopyRange(content, fd, 0, head) &&

@@ -28,6 +28,11 @@ struct Probe : EntryFacts {
     int joinedIn = 0;     // the last join that took it
 };
 
+// Every address that names a byte range says "range" or "bytes" (ParseSliceAddress); most say neither.
+bool MayNameRange(const QString& address) {
+    return address.contains(u"range") || address.contains(u"bytes");
+}
+
 bool HexName(QStringView name, bool upper) {
     return std::all_of(name.begin(), name.end(), [upper](QChar c) {
         return (c >= u'0' && c <= u'9') || (upper ? (c >= u'A' && c <= u'F') : (c >= u'a' && c <= u'f'));
@@ -51,7 +56,6 @@ Kind KindOf(const ContentReader& reader, const QByteArray& head) {
     }
     return Kind::Other;
 }
-
 
 // A playlist's or manifest's text, read again when it is joined: only one is held at a time.
 QByteArray ListText(const Probe& p) {
@@ -344,6 +348,7 @@ private:
         for (Probe& p : probes_) {
             if (p.claimed || p.address.isEmpty() || p.kind == Kind::Playlist || p.kind == Kind::Manifest)
                 continue;
+            if (!MayNameRange(p.address)) continue;
             SliceAddress slice = ParseSliceAddress(p.address);
             if (!slice.ranged) continue;
             const QString key = PartitionedKey(p.partition, slice.key);
@@ -467,6 +472,11 @@ EntryFacts FactsOf(const QString& path, const ContentReader& reader) {
 }
 
 std::vector<std::shared_ptr<const AssembledStream>> Assemble(std::vector<EntryFacts> entries) {
+    // Nothing joins without a list, a segment or a slice (most folders of a cache).
+    if (std::none_of(entries.begin(), entries.end(), [](const EntryFacts& e) {
+            return e.kind != EntryFacts::Kind::Other || (!e.address.isEmpty() && MayNameRange(e.address));
+        }))
+        return {};
     return Assembler(std::move(entries)).run();
 }
 

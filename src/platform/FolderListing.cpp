@@ -66,13 +66,21 @@ bool FolderListing::isFolder() const {
     return stat(st) && st.isFolder;
 }
 
+bool FolderListing::mayBeFolder() const {
+    return type_ == DT_DIR || type_ == DT_LNK || type_ == DT_UNKNOWN;
+}
+
 bool FolderListing::listedAsFile() const {
     return type_ == DT_REG;
 }
 
 bool FolderListing::stat(EntryStat& out) const {
+    return StatAt(dirfd(dir_), name_, out);
+}
+
+bool StatAt(int folderFd, const char* name, EntryStat& out) {
     struct stat st;
-    if (fstatat(dirfd(dir_), name_, &st, 0) != 0) return false;
+    if (fstatat(folderFd, name, &st, 0) != 0) return false;
     Fill(st, out);
     return true;
 }

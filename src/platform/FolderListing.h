@@ -37,6 +37,8 @@ public:
     bool isFolder() const;
     // Whether the listing itself says the entry is a regular file (not a link); false when it does not say.
     bool listedAsFile() const;
+    // Whether the entry may be a folder by what the listing says: a folder, a link, or of an unsaid kind.
+    bool mayBeFolder() const;
     // False when the entry vanished or cannot be examined.
     bool stat(EntryStat& out) const;
 
@@ -55,6 +57,9 @@ private:
 
 // What a stat() of an entry says, as the scan needs it.
 EntryStat EntryStatOf(const struct stat& st);
+// The stat of the entry of that name in the open folder (links followed); false when it vanished or
+// cannot be examined.
+bool StatAt(int folderFd, const char* name, EntryStat& out);
 
 // The identity of a folder (device and inode), so that a walk can tell where it has been.
 bool StatFolder(const QByteArray& folderPath, EntryStat& out);

@@ -2,14 +2,14 @@
 
 #include "base/ExtensionMask.h"
 #include "base/FileNameCodec.h"
-#include "names/FileNames.h"
 #include "base/KeepGoing.h"
 #include "base/RowText.h"
 #include "cache/SparseEntry.h"
-#include "media/StreamAssembly.h"
 #include "core/EventPump.h"
 #include "core/ResultRow.h"
 #include "core/SharedState.h"
+#include "media/StreamAssembly.h"
+#include "names/FileNames.h"
 #include "platform/FolderListing.h"
 #include "search/ScanLookahead.h"
 #include "search/TypeAnalysis.h"
@@ -70,21 +70,19 @@ QTreeWidgetItem* FolderScan::makeRow(const QString& root, const QString& relativ
                            size, modifiedSecs);
 }
 
-void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& folder,
+void FolderScan::assembleStreams(const QString& folderPath, int folderFd, const std::vector<Listed>& listing,
                                  const ExtensionMask& mask, const ProbedRows& rows) {
     if (assembled_.contains(folderPath)) return;
     std::vector<QByteArray> names;
     std::vector<char> analyse;
     bool listed = false; // a stream's row would be listed: its main file's name matches the mask
-    FolderListing files(folder);
-    while (files.next()) {
-        const QString name = FileNameCodec::decode(files.name(), files.nameLength());
-        const bool matches = mask.matches(name);
+    for (const Listed& entry : listing) {
+        const bool matches = mask.matches(entry.name);
         // Other files are read with the entries only to analyse them (no device or pipe is opened).
-        if (!StreamAssembly::MayBeCacheEntry(name) &&
-            !(matches && t_.state.AnalyseDuringScan && files.listedAsFile()))
+        if (!StreamAssembly::MayBeCacheEntry(entry.name) &&
+            !(matches && t_.state.AnalyseDuringScan && entry.file))
             continue;
-        names.emplace_back(files.name(), files.nameLength());
+        names.push_back(entry.raw);
         analyse.push_back(matches && t_.state.AnalyseDuringScan);
         listed = listed || matches;
     }
@@ -101,8 +99,7 @@ void FolderScan::assembleStreams(const QString& folderPath, const QByteArray& fo
         if (!ahead) readAhead_.reset();
     }
     std::vector<ProbedEntry> probes =
-        ahead ? std::move(*ahead)
-              : ProbeFolderEntries(files.descriptor(), folderPath, names, analyse, keepGoing, rows);
+        ahead ? std::move(*ahead) : ProbeFolderEntries(folderFd, folderPath, names, analyse, keepGoing, rows);
     // Stopped: a newer search owns the registry.
     if (!stillRunning()) return;
     try {
@@ -177,20 +174,33 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
         }
     } pop{openFolders_, known};
     const ExtensionMask mask(extension);
-    assembleStreams(root + relativeFolder, folder, mask, {boundSecs, minimumSize});
+    // The folder is listed once for its streams and its rows.
+    FolderListing files(folder);
+    if (!files.isOpen()) unreadable_.insert(folder);
+    std::vector<Listed> listing;
+    while (files.next()) {
+        QByteArray raw(files.name(), files.nameLength());
+        QString name = FileNameCodec::decode(raw);
+        listing.push_back({std::move(raw), std::move(name), files.listedAsFile(), files.mayBeFolder()});
+    }
+    assembleStreams(root + relativeFolder, files.descriptor(), listing, mask, {boundSecs, minimumSize});
     if (!stillRunning()) return false;
 
     {
         // The rows take what reading the entries found; what is left of it is of no use past this folder.
         struct ForgetEntries {
             FolderEntries& entries;
-            ~ForgetEntries() { entries.clear(); }
-        } forget{entries_};
+            std::unique_ptr<EntryReadAhead>& readAhead;
+            ~ForgetEntries() {
+                if (readAhead)
+                    readAhead->dispose(entries.release());
+                else
+                    entries.clear();
+            }
+        } forget{entries_, readAhead_};
         const bool streamsHere = assembled_.value(root + relativeFolder, false);
-        FolderListing files(folder);
-        if (!files.isOpen()) unreadable_.insert(folder);
-        while (files.next()) {
-            const QString name = FileNameCodec::decode(files.name(), files.nameLength());
+        for (const Listed& entry : listing) {
+            const QString& name = entry.name;
             if (!mask.matches(name)) continue;
             const ProbedEntry* probed = entries_.find(name);
             if (IsSparseRangesName(name)) {
@@ -211,7 +221,7 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
                 st = probed->stat;
                 // Other files read with the entries (to analyse them) are as large as they are.
                 if (StreamAssembly::MayBeCacheEntry(name)) st.size = ListedSize(*probed);
-            } else if (!files.stat(st)) {
+            } else if (!StatAt(files.descriptor(), entry.raw.constData(), st)) {
                 continue; // vanished since it was listed
             }
             if (stream && !stream->layout.encrypted) st.size = stream->layout.prefixSize();
@@ -247,11 +257,12 @@ bool FolderScan::scanOneFolder(const QString& root, const QString& relativeFolde
     }
 
     if (withSubfolders) {
-        FolderListing entries(folder);
-        while (entries.next()) {
-            if (entries.isFolder()) {
-                const QString name = FileNameCodec::decode(entries.name(), entries.nameLength());
-                ScanFolder(root, relativeFolder + name + u'/', extension, true, boundSecs, minimumSize,
+        // The subfolders of the same listing, each looked at again when it comes: one removed since is
+        // not walked, nor counted as unreadable.
+        for (const Listed& entry : listing) {
+            EntryStat st;
+            if (entry.mayBeFolder && StatAt(files.descriptor(), entry.raw.constData(), st) && st.isFolder) {
+                ScanFolder(root, relativeFolder + entry.name + u'/', extension, true, boundSecs, minimumSize,
                            false);
             }
             pump();

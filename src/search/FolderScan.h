@@ -72,8 +72,15 @@ private:
     // Groups the cache entries of the folder into streams once per search, before its rows are made (when
     // the mask lets any of them be a row). Each entry is read once for that: its stat, and with the
     // analysis on the analysis of the entries the mask lists, are kept for their rows (entries_).
-    void assembleStreams(const QString& folderPath, const QByteArray& folder, const ExtensionMask& mask,
-                         const ProbedRows& rows);
+    // One listed entry of the folder being scanned: listed once for its streams and its rows.
+    struct Listed {
+        QByteArray raw;
+        QString name;
+        bool file = false;        // the listing says it is a regular file
+        bool mayBeFolder = false; // a folder, a link or of a kind the listing does not say
+    };
+    void assembleStreams(const QString& folderPath, int folderFd, const std::vector<Listed>& listing,
+                         const ExtensionMask& mask, const ProbedRows& rows);
     // Starts reading ahead the entries of the folders the walk of this extension comes to (on more than one
     // thread only).
     void startReadAhead(const QString& root, const QString& extension, bool withSubfolders,

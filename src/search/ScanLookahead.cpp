@@ -31,14 +31,14 @@ ScanLookahead::ScanLookahead(QString root, const QString& extension, bool withSu
     : root_(std::move(root)), mask_(extension), withSubfolders_(withSubfolders), analyse_(analyse),
       known_(std::move(known)) {}
 
-ScanLookahead::~ScanLookahead() {
-    for (const Frame& frame : stack_)
-        if (frame.subfolders) ::closedir(frame.subfolders);
-}
+ScanLookahead::~ScanLookahead() = default;
 
-bool ScanLookahead::entries(const QString& relative, ReadAheadFolder& out) {
-    const QString path = root_ + relative;
-    if (known_.contains(path)) return false;
+bool ScanLookahead::list(Frame& frame, ReadAheadFolder& out) {
+    const QString path = root_ + frame.relative;
+    // The entries of a folder read already (for an earlier extension) are not read again; its subfolders
+    // still are walked.
+    const bool read = !known_.contains(path);
+    if (!read && !withSubfolders_) return false;
     DIR* dir = ::opendir(FileNameCodec::encode(path).constData());
     if (!dir) return false;
     bool listed = false;
@@ -46,6 +46,8 @@ bool ScanLookahead::entries(const QString& relative, ReadAheadFolder& out) {
     out.analyse.clear();
     while (const dirent* entry = ::readdir(dir)) {
         if (Dots(entry->d_name)) continue;
+        if (withSubfolders_ && IsFolder(dir, entry)) frame.subfolders.emplace_back(entry->d_name);
+        if (!read) continue;
         const QString name = FileNameCodec::decode(QByteArray(entry->d_name));
         const bool matches = mask_.matches(name);
         if (!StreamAssembly::MayBeCacheEntry(name) && !(matches && analyse_ && entry->d_type == DT_REG))
@@ -72,8 +74,8 @@ bool ScanLookahead::enter(const QString& relative, ReadAheadFolder& out) {
             return open.known && open.identity == frame.identity;
         }))
         return false;
-    stack_.push_back(frame);
-    return entries(relative, out);
+    stack_.push_back(std::move(frame));
+    return list(stack_.back(), out);
 }
 
 bool ScanLookahead::next(ReadAheadFolder& out) {
@@ -83,24 +85,12 @@ bool ScanLookahead::next(ReadAheadFolder& out) {
     }
     while (!stack_.empty()) {
         Frame& top = stack_.back();
-        if (!withSubfolders_) {
+        if (top.nextSubfolder >= top.subfolders.size()) {
             stack_.pop_back();
             continue;
         }
-        if (!top.listedSubfolders) {
-            top.listedSubfolders = true;
-            top.subfolders = ::opendir(FileNameCodec::encode(root_ + top.relative).constData());
-        }
-        const dirent* entry = nullptr;
-        while (top.subfolders && (entry = ::readdir(top.subfolders)) && Dots(entry->d_name)) {
-        }
-        if (!entry) {
-            if (top.subfolders) ::closedir(top.subfolders);
-            stack_.pop_back();
-            continue;
-        }
-        if (!IsFolder(top.subfolders, entry)) continue;
-        const QString relative = top.relative + FileNameCodec::decode(QByteArray(entry->d_name)) + u'/';
+        const QString relative =
+            top.relative + FileNameCodec::decode(top.subfolders[top.nextSubfolder++]) + u'/';
         if (enter(relative, out)) return true; // top may be gone: stack_ grew
     }
     return false;

@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-struct __dirstream;
-
 // The folders whose cache entries FolderScan's walk of one extension reads, in its order, found by a walk of
 // its own on the read-ahead's thread: depth-first, a folder's subfolders in listing order, a folder being
 // walked not entered again through a link, each folder once a search and only when the mask lets one of its
@@ -30,13 +28,15 @@ private:
     struct Frame {
         QString relative; // "" for the root, else ending in "/"
         std::pair<quint64, quint64> identity;
-        bool known = false; // identity holds
-        __dirstream* subfolders = nullptr;
-        bool listedSubfolders = false;
+        bool known = false;                 // identity holds
+        std::vector<QByteArray> subfolders; // in listing order, from the one listing of the folder
+        size_t nextSubfolder = 0;
     };
     // Enters the folder as the scan does; true when it has entries to read (out filled).
     bool enter(const QString& relative, ReadAheadFolder& out);
-    bool entries(const QString& relative, ReadAheadFolder& out);
+    // Lists the folder once: its subfolders into frame, and its entries into out (true) when it has any to
+    // read.
+    bool list(Frame& frame, ReadAheadFolder& out);
 
     QString root_;
     ExtensionMask mask_;

@@ -50,7 +50,8 @@ void ShowMedium(QTreeWidgetItem* item, const RecognisedContent& content) {
         part = percent < 0 ? QCoreApplication::translate("TypeAnalysis", "частично")
                            : QCoreApplication::translate("TypeAnalysis", "частично, %1%").arg(percent);
     }
-    item->setToolTip(kTypeColumn, part);
+    // A new row of a whole medium has no such tooltip to clear (setting one costs the row its data).
+    if (!part.isEmpty() || !item->toolTip(kTypeColumn).isEmpty()) item->setToolTip(kTypeColumn, part);
     ResultRow::SetStoredPercent(
         item, content.whole || content.medium.encrypted ? ResultRow::kWhole : content.medium.percentStored());
 }
