@@ -25,21 +25,6 @@ namespace {
 using namespace EntryBuilder;
 constexpr int kFolders = 60, kStreamEvery = 10, kNestedEvery = 7;
 
-QString EntryName(int n) {
-    return QStringLiteral("%1_0").arg(n + 1, 16, 16, QChar(u'0'));
-}
-
-QByteArray OkHeaders(qint64 length) {
-    return "HTTP/1.1 200 OK" + QByteArray(1, '\0') + "Content-Length: " + QByteArray::number(length);
-}
-
-QByteArray TsBytes(int packets, char tag) {
-    QByteArray out;
-    for (int i = 0; i < packets; ++i)
-        out += char(0x47) + QByteArray(187, tag);
-    return out;
-}
-
 QByteArray Flv(int n) {
     return QByteArray("FLV\x01", 4) + QByteArray(100 + n, char(n));
 }

@@ -4,6 +4,7 @@
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
+#include "analysis/EntryProbe.h"
 #include "base/FileNameCodec.h"
 #include "core/MessageBox.h"
 #include "platform/FolderListing.h"
@@ -176,8 +177,11 @@ private slots:
         }
         QCOMPARE(BoxTexts(), QStringList{});
 
-        // The same with the type analysis reading every file.
+        // The same with the type analysis reading every file, on the walk's own thread: entries read ahead
+        // on other threads are read before the walk lists their folder, so a file removed in between would
+        // already have been read.
         FolderListing::setTestHook({});
+        SetEntryProbeThreads(1);
         tree.file(QStringLiteral("vanishes.mp3"), "v");
         FolderListing::setTestHook([](const QByteArray& folder, const char* name) {
             if (qstrcmp(name, "vanishes.mp3") == 0) ::unlink(QByteArray(folder + name).constData());
@@ -185,6 +189,7 @@ private slots:
         h->lwFiles->clear();
         h->cbHideUnknown->setChecked(false);
         Search(h, tree.root(), QStringLiteral("mp3"), true);
+        SetEntryProbeThreads(0);
         QCOMPARE(Rows(h), (QStringList{"grows.mp3", "kept/inner.mp3", "shrinks.mp3", "stays.mp3"}));
         QCOMPARE(BoxTexts(), QStringList{});
     }

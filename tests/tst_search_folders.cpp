@@ -29,21 +29,6 @@ constexpr int kFolders = 200, kEntriesEach = 3, kStreamEvery = 10, kPlainEvery =
 constexpr int kRows =
     kFolders * kEntriesEach - (kFolders / kStreamEvery) * (kEntriesEach - 1) + 2 * (kFolders / kPlainEvery);
 
-QString EntryName(int n) {
-    return QStringLiteral("%1_0").arg(n + 1, 16, 16, QChar(u'0'));
-}
-
-QByteArray OkHeaders(qint64 length) {
-    return "HTTP/1.1 200 OK" + QByteArray(1, '\0') + "Content-Length: " + QByteArray::number(length);
-}
-
-QByteArray TsBytes(int packets, char tag) {
-    QByteArray out;
-    for (int i = 0; i < packets; ++i)
-        out += char(0x47) + QByteArray(187, tag);
-    return out;
-}
-
 // kFolders folders "dNNN" of kEntriesEach cache entries each: in every kStreamEvery-th the numbered TS
 // segments of one stream (one row, as large as the three), elsewhere pictures of distinct sizes.
 void Plant(TestTree& tree) {

@@ -3,19 +3,19 @@
 #include "FormHarness.h"
 #include "TestTree.h"
 #include "UnexpectedBoxCloser.h"
-#include "media/AssembledMedia.h"
-#include "media/DashManifest.h"
 #include "analysis/EntryProbe.h"
-#include "media/FileContent.h"
 #include "base/FileNameCodec.h"
-#include "media/HlsPlaylist.h"
-#include "names/Id3v1Tag.h"
-#include "names/ProposedName.h"
 #include "base/RowText.h"
+#include "core/MessageBox.h"
+#include "media/AssembledMedia.h"
+#include "media/ContentCopy.h"
+#include "media/DashManifest.h"
+#include "media/FileContent.h"
+#include "media/HlsPlaylist.h"
 #include "media/StreamAddress.h"
 #include "media/StreamAssembly.h"
-#include "core/MessageBox.h"
-#include "media/ContentCopy.h"
+#include "names/Id3v1Tag.h"
+#include "names/ProposedName.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -39,22 +39,6 @@ namespace {
 using namespace CacheFixtures;
 using namespace EntryBuilder;
 constexpr int kSize = 4, kType = 5;
-
-QString EntryName(int n) {
-    return QStringLiteral("%1_0").arg(n + 1, 16, 16, QChar(u'0'));
-}
-
-QByteArray OkHeaders(qint64 length) {
-    return "HTTP/1.1 200 OK" + QByteArray(1, '\0') + "Content-Length: " + QByteArray::number(length);
-}
-
-// n MPEG-TS packets, each marked with the tag so that distinct segments differ.
-QByteArray TsBytes(int packets, char tag) {
-    QByteArray out;
-    for (int i = 0; i < packets; ++i)
-        out += char(0x47) + QByteArray(187, tag);
-    return out;
-}
 
 QByteArray Box(const char* type, const QByteArray& payload) {
     const quint32 size = quint32(8 + payload.size());
@@ -80,7 +64,8 @@ std::vector<std::shared_ptr<const AssembledStream>> AssembleIn(const QString& fo
         if (StreamAssembly::MayBeCacheEntry(name)) names.push_back(FileNameCodec::encode(name));
     }
     const int fd = ::open(FileNameCodec::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::vector<ProbedEntry> probes = ProbeFolderEntries(fd, folder, names, std::vector<char>(names.size(), 0));
+    std::vector<ProbedEntry> probes =
+        ProbeFolderEntries(fd, folder, names, std::vector<char>(names.size(), 0));
     ::close(fd);
     FolderEntries entries;
     return entries.take(std::move(probes), names);

@@ -27,10 +27,6 @@ namespace {
 using namespace EntryBuilder;
 using CacheFixtures::Data;
 
-QByteArray OkHeaders(qint64 length) {
-    return "HTTP/1.1 200 OK" + QByteArray(1, '\0') + "Content-Length: " + QByteArray::number(length);
-}
-
 QByteArray RangeHeaders(qint64 total) {
     return "HTTP/1.1 206 Partial Content" + QByteArray(1, '\0') + "Content-Range: bytes 0-" +
            QByteArray::number(total - 1) + '/' + QByteArray::number(total);
@@ -43,18 +39,6 @@ QByteArray Webm() {
 // Another WEBM medium: the movie with distinct bytes after it.
 QByteArray OtherWebm(char fill, int extra = 4000) {
     return Webm() + QByteArray(extra, fill);
-}
-
-// n MPEG-TS packets marked with the tag.
-QByteArray TsBytes(int packets, char tag) {
-    QByteArray out;
-    for (int i = 0; i < packets; ++i)
-        out += char(0x47) + QByteArray(187, tag);
-    return out;
-}
-
-QString EntryName(int n) {
-    return QStringLiteral("%1_0").arg(n + 1, 16, 16, QChar(u'0'));
 }
 
 // Writes a file through one descriptor kept open, as a browser writes its entry.
